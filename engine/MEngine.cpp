@@ -1,0 +1,352 @@
+#include "engine/MEngine.h"
+#include "engine/GlobalSettings.h"
+#include "engine/MTalvoraPool.h"
+#include "engine/VoiceManager.h"
+
+#include <cmath>
+
+namespace talvora
+{
+namespace
+{
+constexpr uint32_t stateMagic = 0xf2b49e2c;
+}
+
+MEngine::MEngine (juce::AudioProcessor* owner, MillisecondClock& c)
+    : processor (owner), clock (c)
+{
+    voiceManager = std::make_unique<VoiceManager> (*this);
+    midiCollector.reset (44100.0001);
+    testTone.setAmplitude (0.5f);
+    testTone.setFrequency (440.0);
+    for (auto& level : outputLevel)
+        level.store (0.0f);
+
+    // The voices are allocated from the process-wide voice count, and all of
+    // them take part in allocation until a stored sound says otherwise.
+    voiceManager->setMaxVoices (GlobalSettings::maxVoices.load());
+    setNumVoices (GlobalSettings::maxVoices.load());
+
+    pool = std::make_unique<MTalvoraPool> (*this);
+
+    for (auto& slot : slots)
+        slot.reset();
+    for (auto& value : hostValues)
+        value.store (0.0f);
+
+    keyboardState.reset();
+    markParametersChanged();
+}
+
+MEngine::~MEngine()
+{
+    if (prepared)
+        shutdown();
+    pool.reset();
+    voiceManager.reset();
+}
+
+//==============================================================================
+void MEngine::prepare (double newRate, int newBlockSize)
+{
+    blockSize = newBlockSize;
+
+    const bool rateChanged = ! prepared || (float) newRate != sampleRate.load();
+    if (rateChanged)
+    {
+        sampleRate.store ((float) newRate);
+        midiCollector.reset (newRate);
+        pool->setSampleRate (newRate);
+        voiceManager->setSampleRate (newRate);
+    }
+
+    FixedBufferSizeConverter::prepare (newBlockSize);
+    testTone.prepareToPlay (fixedBlockSize, newRate);
+    testTone.setFrequency (440.0);
+    deviceMidi.ensureSize (4096);
+
+    if (! prepared)
+    {
+        prepared = true;
+    }
+    else if (! rateChanged)
+    {
+        startTimerIfPossible();
+        return;
+    }
+
+    if (pool != nullptr)
+    {
+        resetTalvoras();
+        if (talvoraActive.load())
+            pool->requestRenderAll();
+    }
+
+    startTimerIfPossible();
+}
+
+void MEngine::startTimerIfPossible()
+{
+    // Without a message loop (tests, the offline renderer) nothing would ever
+    // call the timer back; timerTick() is driven directly there.
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr && ! isTimerRunning())
+        startTimer (timerIntervalMs);
+}
+
+//==============================================================================
+void MEngine::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    if (! busy.enterBlock())
+    {
+        buffer.clear();
+        holdBackMidi (midi);
+        return;
+    }
+
+    passThroughKeyboardState (buffer, midi);
+    processMidiBuffer (midi);
+    FixedBufferSizeConverter::process (buffer);
+    measureOutput (buffer);
+    hostBlockCount.fetch_add (1);
+
+    busy.exitBlock();
+}
+
+void MEngine::processBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    buffer.clear();
+    for (auto& level : outputLevel)
+        level.store (0.0f);
+
+    if (! busy.enterBlock())
+    {
+        holdBackMidi (midi);
+        return;
+    }
+
+    passThroughKeyboardState (buffer, midi);
+    processMidiBuffer (midi);
+    busy.exitBlock();
+}
+
+void MEngine::holdBackMidi (juce::MidiBuffer& midi) noexcept
+{
+    const auto now = clock.now();
+    for (const auto metadata : midi)
+        pendingMidi.push (metadata.getMessage(), now);
+}
+
+void MEngine::passThroughKeyboardState (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    keyboardState.processNextMidiBuffer (midi, 0, juce::jmax (1, buffer.getNumSamples()), true);
+}
+
+void MEngine::processMidiBuffer (juce::MidiBuffer& midi)
+{
+    // MIDI kept back while the engine was busy goes first, in arrival order.
+    if (! pendingMidi.isEmpty())
+        pendingMidi.drain (clock.now(), [this] (const juce::MidiMessage& m)
+        {
+            keyboardState.processNextMidiEvent (m);
+            handleMidiMessage (m);
+        });
+
+    for (const auto metadata : midi)
+        handleMidiMessage (metadata.getMessage());
+    midi.clear();
+}
+
+void MEngine::handleMidiMessage (const juce::MidiMessage& message)
+{
+    filterMidiMessage (message, *this);
+}
+
+void MEngine::measureOutput (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    const int channels = juce::jmin (2, buffer.getNumChannels());
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        const float peak = buffer.hasBeenCleared() ? 0.0f : buffer.getMagnitude (ch, 0, buffer.getNumSamples());
+        outputLevel[(size_t) ch].store (peak);
+    }
+}
+
+void MEngine::audioDeviceIOCallbackWithContext (const float* const*, int,
+                                                float* const* outputChannelData, int numOutputChannels,
+                                                int numSamples, const juce::AudioIODeviceCallbackContext&)
+{
+    juce::AudioBuffer<float> buffer (outputChannelData, numOutputChannels, numSamples);
+    deviceMidi.clear();
+    midiCollector.removeNextBlockOfMessages (deviceMidi, numSamples);
+    process (buffer, deviceMidi);
+
+    for (int ch = 0; ch < numOutputChannels; ++ch)
+        if (auto* out = outputChannelData[ch])
+            juce::FloatVectorOperations::clip (out, out, -1.0f, 1.0f, numSamples);
+}
+
+void MEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
+{
+    prepare (device->getCurrentSampleRate(), device->getCurrentBufferSizeSamples());
+    midiCollector.reset (device->getCurrentSampleRate());
+}
+
+//==============================================================================
+void MEngine::processFixedBlock (float** channels, int numChannels, int numSamples)
+{
+    for (int ch = 0; ch < numChannels; ++ch)
+        juce::FloatVectorOperations::clear (channels[ch], numSamples);
+
+    if (GlobalSettings::testTone.load())
+    {
+        juce::AudioBuffer<float> block (channels, numChannels, numSamples);
+        testTone.getNextAudioBlock (juce::AudioSourceChannelInfo (block));
+        return;
+    }
+
+    if (parametersChanged.exchange (0) != 0)
+    {
+        // The drive and the synced LFO rate pick up their settings here.
+    }
+
+    voiceManager->renderVoices (channels, numChannels, numSamples);
+    renderedBlockCount.fetch_add (1);
+}
+
+//==============================================================================
+void MEngine::checkHostTempo (double tempo)
+{
+    if (! std::isfinite (tempo) || tempo <= 0.0 || ! lfoSync.load())
+        return;
+
+    const auto t = (float) tempo;
+    if (std::abs (t - bpm.load()) < 0.00001f)
+        return;
+
+    bpm.store (t);
+    pool->requestRender (true);
+    stampRenderChange();
+    markParametersChanged();
+}
+
+void MEngine::stampRenderChange() noexcept
+{
+    // 0 means "no change pending", so a change at counter 0 is stamped as 1.
+    const auto now = clock.now();
+    renderStamp.store (now == 0 ? 1u : now);
+}
+
+void MEngine::timerTick()
+{
+    auto stamp = renderStamp.load();
+    if (stamp == 0)
+        return;
+
+    // Unsigned difference: correct across the counter's wrap after 49 days.
+    if ((uint32_t) (clock.now() - stamp) <= fullRenderDelayMs)
+        return;
+
+    if (renderStamp.compare_exchange_strong (stamp, 0))
+        pool->requestRenderAll();
+}
+
+//==============================================================================
+int MEngine::getNumVoices() const noexcept { return voiceManager->polyphony; }
+
+void MEngine::setNumVoices (int n)
+{
+    if (n == voiceManager->polyphony)
+        return;
+
+    ScopedBusy scopedBusy (busy);
+    const int allocated = voiceManager->getNumAllocatedVoices();
+    const int newPolyphony = n < 1 ? 1 : juce::jmin (n, GlobalSettings::maxVoices.load(), allocated);
+    const int sounding = voiceManager->getNumSoundingVoices();
+    if (sounding > newPolyphony)
+        voiceManager->stopVoices (sounding - newPolyphony);
+    voiceManager->polyphony = juce::jmax (1, newPolyphony);
+    voiceManager->roundRobin = 0;
+}
+
+void MEngine::setTalvoraActive (bool on)
+{
+    if (on == talvoraActive.load())
+        return;
+
+    talvoraActive.store (on);
+    ScopedBusy scopedBusy (busy);
+    pool->resetAll();
+    voiceManager->setTalvoraActive (on);
+    resetTalvoras();
+}
+
+void MEngine::resetTalvoras()
+{
+    sendChangeMessage();
+    ScopedBusy scopedBusy (busy);
+    pool->resetAll();
+}
+
+void MEngine::releaseResources()
+{
+    voiceManager->stopVoices (0);
+    for (auto& level : outputLevel)
+        level.store (0.0f);
+}
+
+void MEngine::shutdown()
+{
+    stopTimer();
+
+    if (standaloneAudio && deviceManager != nullptr)
+    {
+        deviceManager->removeAudioCallback (this);
+        for (const auto& input : juce::MidiInput::getAvailableDevices())
+            deviceManager->removeMidiInputDeviceCallback (input.identifier, &midiCollector);
+    }
+
+    pool->stop();
+    testTone.releaseResources();
+    prepared = false;
+}
+
+bool MEngine::looksLikeState (const void* data, int sizeInBytes) noexcept
+{
+    if (data == nullptr || sizeInBytes < 8)
+        return false;
+    const auto* bytes = static_cast<const uint8_t*> (data);
+    const uint32_t magic = (uint32_t) bytes[0] | ((uint32_t) bytes[1] << 8)
+                         | ((uint32_t) bytes[2] << 16) | ((uint32_t) bytes[3] << 24);
+    return magic == stateMagic;
+}
+
+//==============================================================================
+int MEngine::getLowestKey() const noexcept { return GlobalSettings::lowestKey.load(); }
+int MEngine::getHighestKey() const noexcept { return GlobalSettings::highestKey.load(); }
+void MEngine::startNote (const juce::MidiMessage& m) noexcept { voiceManager->noteOn (m); }
+void MEngine::releaseNote (const juce::MidiMessage& m) noexcept { voiceManager->noteOff (m); }
+void MEngine::holdNoteOff (const juce::MidiMessage& m) noexcept { voiceManager->holdNoteOff (m); }
+bool MEngine::isSustainDown() const noexcept { return voiceManager->isSustainDown(); }
+void MEngine::setSustain (bool down) noexcept { voiceManager->setSustain (down); }
+
+void MEngine::setPitchWheel (int value) noexcept
+{
+    pitchWheel.store (value);
+    markParametersChanged();
+}
+
+int MEngine::getSlotController (int slot) const noexcept
+{
+    return slots[(size_t) slot].midiController.load (std::memory_order_relaxed);
+}
+
+void MEngine::setSlotController (int slot, int controller) noexcept
+{
+    slots[(size_t) slot].midiController.store (controller);
+}
+
+void MEngine::setSlotFromController (int slot, float normalised) noexcept
+{
+    setParameter (slot, normalised);
+}
+}

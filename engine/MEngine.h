@@ -1,0 +1,171 @@
+#pragma once
+
+#include "engine/AudioBusyGuard.h"
+#include "engine/MidiFilter.h"
+#include "engine/ParameterSlot.h"
+#include "engine/PendingMidiQueue.h"
+#include "engine/dsp/FixedBufferSizeConverter.h"
+#include "platform/MillisecondClock.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_events/juce_events.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+namespace talvora
+{
+class MTalvoraPool;
+class VoiceManager;
+
+/** The synthesizer: every sound setting, the parameter table, the voices, the
+    render pool of the delay clouds and the meters, and the audio rendering.
+
+    It is the standalone program's device callback, a change broadcaster (the
+    editor re-reads its values when it broadcasts), a 40 ms timer and a
+    fixed-block converter whose render call produces exactly 64 stereo samples.
+    It knows nothing of plug-in formats: the processor forwards host calls. */
+class MEngine : public juce::AudioIODeviceCallback,
+                public juce::ChangeBroadcaster,
+                public juce::Timer,
+                public FixedBufferSizeConverter,
+                private MidiFilterTarget
+{
+public:
+    static constexpr int numSlots = 128;
+    static constexpr int timerIntervalMs = 40;
+    static constexpr uint32_t fullRenderDelayMs = 1000;
+
+    /** processor: the host-facing owner, told of parameter changes and gestures
+        (may be null for an engine used on its own). */
+    explicit MEngine (juce::AudioProcessor* processor, MillisecondClock& clock = MillisecondClock::system());
+    ~MEngine() override;
+
+    //==========================================================================
+    // Audio path
+    void prepare (double sampleRate, int blockSize);
+    void process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+    /** Bypass: silence and zero meters, but MIDI is still handled under the same
+        busy rules as process(). */
+    void processBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+    void processMidiBuffer (juce::MidiBuffer& midi);
+    /** From the audio thread, or from the message thread with pitch-wheel
+        messages only (the editor's pitch-bend controls). */
+    void handleMidiMessage (const juce::MidiMessage& message);
+
+    void audioDeviceIOCallbackWithContext (const float* const* inputChannelData, int numInputChannels,
+                                           float* const* outputChannelData, int numOutputChannels,
+                                           int numSamples, const juce::AudioIODeviceCallbackContext&) override;
+    void audioDeviceAboutToStart (juce::AudioIODevice* device) override;
+    void audioDeviceStopped() override {}
+
+    /** Host-tempo check, before process(): a changed tempo while the LFO is
+        synced re-renders the clouds. Only a finite tempo above 0 counts. */
+    void checkHostTempo (double tempo);
+
+    //==========================================================================
+    // Parameters (host slots)
+    float getParameter (int slot);
+    void setParameter (int slot, float value);
+    juce::String getParameterName (int slot) const;
+    juce::String getParameterLabel (int slot) const;
+    juce::String getParameterText (int slot);
+    float getParameterDefaultValue (int slot) const;
+    int getParameterNumSteps (int slot) const;
+    bool isParameterAutomatable (int slot) const;
+    ParameterSlot& getSlot (int slot) noexcept { return slots[(size_t) slot]; }
+    float getCachedHostValue (int slot) const noexcept { return hostValues[(size_t) slot].load(); }
+
+    //==========================================================================
+    // Engine operations (message thread)
+    void setNumVoices (int n);
+    int getNumVoices() const noexcept;
+    void setTalvoraActive (bool on);
+    void resetTalvoras();
+    void markParametersChanged() noexcept { parametersChanged.store (1); }
+    void shutdown();
+
+    /** The 40 ms timer's work: a full re-render one second after the last
+        cloud-affecting change. Public so tests can drive it with their clock. */
+    void timerTick();
+    void timerCallback() override { timerTick(); }
+
+    /** Stops every sounding voice at once and zeroes the meters. */
+    void releaseResources();
+
+    /** True when the host state starts like one of our state streams. */
+    static bool looksLikeState (const void* data, int sizeInBytes) noexcept;
+
+    //==========================================================================
+    // Fields other parts read or write
+    AudioBusyGuard busy;
+    std::atomic<int> parametersChanged { 0 };
+    std::array<std::atomic<float>, 2> outputLevel {};
+    std::atomic<bool> midiActivity { false };
+    std::atomic<int> midiChannel { 0 };
+    bool keyboardVisible = true, editorVisible = true, presetsVisible = false, delaysVisible = false;
+    std::atomic<bool> talvoraActive { false };
+    std::atomic<int> pitchWheel { 8192 };
+    std::atomic<float> bpm { 120.0f };
+    std::atomic<float> sampleRate { 44100.0f };
+    int blockSize = 0;
+    std::atomic<uint32_t> renderStamp { 0 };
+    std::atomic<int> hostBlockCount { 0 };
+    std::atomic<int> renderedBlockCount { 0 };
+    bool prepared = false;
+    bool standaloneAudio = false;
+    bool gestureOpen = false;
+    /** LFO tempo sync (ParameterId 41). */
+    std::atomic<bool> lfoSync { false };
+
+    juce::MidiKeyboardState keyboardState;
+    juce::MidiMessageCollector midiCollector;
+    std::unique_ptr<juce::AudioDeviceManager> deviceManager;
+
+    VoiceManager& getVoiceManager() noexcept { return *voiceManager; }
+    MTalvoraPool& getPool() noexcept { return *pool; }
+    MillisecondClock& getClock() noexcept { return clock; }
+    juce::AudioProcessor* getProcessor() noexcept { return processor; }
+
+protected:
+    void processFixedBlock (float** channels, int numChannels, int numSamples) override;
+
+private:
+    // MidiFilterTarget
+    int getMidiChannelFilter() const noexcept override { return midiChannel.load(); }
+    int getLowestKey() const noexcept override;
+    int getHighestKey() const noexcept override;
+    void setMidiActivity() noexcept override { midiActivity.store (true); }
+    void startNote (const juce::MidiMessage&) noexcept override;
+    void releaseNote (const juce::MidiMessage&) noexcept override;
+    void holdNoteOff (const juce::MidiMessage&) noexcept override;
+    bool isSustainDown() const noexcept override;
+    void setSustain (bool down) noexcept override;
+    void setPitchWheel (int value) noexcept override;
+    int getSlotController (int slot) const noexcept override;
+    void setSlotController (int slot, int controller) noexcept override;
+    void setSlotFromController (int slot, float normalised) noexcept override;
+
+    void passThroughKeyboardState (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+    void holdBackMidi (juce::MidiBuffer& midi) noexcept;
+    void measureOutput (const juce::AudioBuffer<float>& buffer) noexcept;
+    void startTimerIfPossible();
+    void stampRenderChange() noexcept;
+
+    juce::AudioProcessor* processor = nullptr;
+    MillisecondClock& clock;
+
+    std::unique_ptr<VoiceManager> voiceManager;
+    juce::ToneGeneratorAudioSource testTone;
+    std::array<ParameterSlot, numSlots> slots;
+    std::array<std::atomic<float>, numSlots> hostValues {};
+    std::unique_ptr<MTalvoraPool> pool;
+    juce::MidiBuffer deviceMidi;
+    PendingMidiQueue pendingMidi;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MEngine)
+};
+}

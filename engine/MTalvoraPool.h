@@ -1,0 +1,39 @@
+#pragma once
+
+#include <atomic>
+
+namespace talvora
+{
+class MEngine;
+
+/** Schedules the background renders of every key's delay cloud.
+
+    The clouds and their render worker arrive with the delay-cloud synthesis;
+    until then the pool only counts the requests it is given. */
+class MTalvoraPool
+{
+public:
+    explicit MTalvoraPool (MEngine& engine);
+    ~MTalvoraPool();
+
+    void setSampleRate (double rate);
+
+    /** A continuous change (true) re-renders the most recent keys; false asks
+        for every key. Safe on the audio and parameter threads. */
+    void requestRender (bool continuous) noexcept;
+    /** Re-renders every key's cloud, most recently played first. */
+    void requestRenderAll() noexcept;
+    /** Discards queued renders and resets every cloud to the current settings. */
+    void resetAll();
+    /** Stops the scheduler (bounded wait) before the engine shuts down. */
+    void stop();
+
+    int getFullRenderRequestCount() const noexcept { return fullRequests.load(); }
+    int getContinuousRenderRequestCount() const noexcept { return continuousRequests.load(); }
+
+private:
+    MEngine& engine;
+    std::atomic<int> fullRequests { 0 };
+    std::atomic<int> continuousRequests { 0 };
+};
+}

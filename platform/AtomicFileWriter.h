@@ -1,0 +1,13 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <functional>
+
+namespace talvora
+{
+/** Writes a file through a temporary file in the same folder that is renamed
+    over the target only when the whole write succeeded. On any failure the
+    old file is left as it was and false is returned. */
+bool writeFileAtomically (const juce::File& target,
+                          const std::function<bool (juce::OutputStream&)>& write);
+}

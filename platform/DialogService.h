@@ -1,0 +1,67 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <deque>
+#include <functional>
+#include <memory>
+
+namespace talvora
+{
+/** Alerts, questions and file choosers, all asynchronous: the answer arrives
+    in a continuation, so whatever must happen after the user answered is
+    written inside it. Stands in for native blocking message boxes and file
+    dialogs; modal loops stay switched off. */
+class DialogService
+{
+public:
+    virtual ~DialogService() = default;
+
+    /** An information or error box with one button. */
+    virtual void showAlert (const juce::String& title, const juce::String& message,
+                            std::function<void()> onClosed = {}) = 0;
+
+    /** A warning box with two buttons; true when the first was pressed. */
+    virtual void askQuestion (const juce::String& title, const juce::String& message,
+                              const juce::String& confirmText, const juce::String& cancelText,
+                              std::function<void (bool confirmed)> onAnswer) = 0;
+
+    /** A file chooser; an empty File when cancelled. */
+    virtual void chooseFileToOpen (const juce::String& title, const juce::File& startFolder,
+                                   const juce::String& patterns,
+                                   std::function<void (juce::File)> onChosen) = 0;
+    virtual void chooseFileToSave (const juce::String& title, const juce::File& startFile,
+                                   const juce::String& patterns,
+                                   std::function<void (juce::File)> onChosen) = 0;
+
+    /** The service used by the program; JUCE's windows unless replaced. */
+    static DialogService& get();
+    /** Replaces the service (tests); nullptr restores JUCE's. */
+    static void set (std::shared_ptr<DialogService> service);
+};
+
+/** A dialog service that answers from a script and records what was asked. */
+class ScriptedDialogService : public DialogService
+{
+public:
+    struct Shown
+    {
+        juce::String kind, title, message;
+    };
+
+    void showAlert (const juce::String& title, const juce::String& message,
+                    std::function<void()> onClosed) override;
+    void askQuestion (const juce::String& title, const juce::String& message,
+                      const juce::String& confirmText, const juce::String& cancelText,
+                      std::function<void (bool)> onAnswer) override;
+    void chooseFileToOpen (const juce::String& title, const juce::File& startFolder,
+                           const juce::String& patterns, std::function<void (juce::File)> onChosen) override;
+    void chooseFileToSave (const juce::String& title, const juce::File& startFile,
+                           const juce::String& patterns, std::function<void (juce::File)> onChosen) override;
+
+    /** Answers for the next questions, in order; true when none is left. */
+    std::deque<bool> answers;
+    /** Files for the next choosers, in order; cancel when none is left. */
+    std::deque<juce::File> files;
+    std::vector<Shown> shown;
+};
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <optional>
+#include <vector>
+
+namespace talvora
+{
+/** One note to play: key, start and length in seconds, velocity 1..127. */
+struct RenderNote
+{
+    int key = 60;
+    double start = 0.0;
+    double length = 1.0;
+    int velocity = 100;
+};
+
+/** A host write before playing: slot index and normalised value. */
+struct RenderParam
+{
+    int index = 0;
+    float value = 0.0f;
+};
+
+/** Everything the offline renderer is asked to do. */
+struct RenderOptions
+{
+    juce::File output;
+    double seconds = 2.0;
+    double sampleRate = 44100.0;
+    int blockSize = 512;       // host block size
+    bool randomBlocks = false; // a random size (1..maxRandomBlock) per block
+    int maxRandomBlock = 2048;
+    juce::int64 seed = 1;
+    juce::File midiFile;
+    std::vector<RenderNote> notes;
+    std::vector<RenderParam> params;
+    bool testTone = false;
+    juce::File stateFile;
+    bool waitClouds = false;
+};
+
+/** Parses the command line (without the program name). On failure returns
+    nothing and sets error to one line saying what is wrong. */
+std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, juce::String& error);
+
+juce::String getRenderUsage();
+}
