@@ -125,6 +125,11 @@ public:
     juce::MidiMessageCollector midiCollector;
     std::unique_ptr<juce::AudioDeviceManager> deviceManager;
 
+    //==========================================================================
+    // Sound settings, value map, global settings and tuning (owned by the
+    // parameter/value-map work; add members here).
+
+    //==========================================================================
     VoiceManager& getVoiceManager() noexcept { return *voiceManager; }
     MTalvoraPool& getPool() noexcept { return *pool; }
     MillisecondClock& getClock() noexcept { return clock; }
