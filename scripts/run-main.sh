@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds Talvora, installs the plug-ins into ~/.vst3 and
+# ~/.vst, and renders a short demo phrase to out/talvora-demo.wav.
+set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$ROOT"
+
+bash scripts/setup.sh
+bash scripts/build.sh build/release -DCMAKE_BUILD_TYPE=Release
+
+ARTEFACTS=build/release/Talvora_artefacts/Release
+mkdir -p "$HOME/.vst3" "$HOME/.vst"
+rm -rf "$HOME/.vst3/Talvora.vst3"
+cp -R "$ARTEFACTS/VST3/Talvora.vst3" "$HOME/.vst3/"
+cp "$ARTEFACTS/VST/libTalvora.so" "$HOME/.vst/Talvora.so"
+echo "Installed $HOME/.vst3/Talvora.vst3 and $HOME/.vst/Talvora.so"
+
+mkdir -p out
+build/release/tools/talvora-render --out out/talvora-demo.wav --seconds 4 \
+  --note 57:0.0:0.9:100 --note 60:0.5:0.9:90 --note 64:1.0:0.9:90 --note 69:1.5:2.0:110
+echo "Rendered out/talvora-demo.wav"

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds everything and runs every test:
+#   1. a Release build of the plug-ins, tools, benchmarks and tests, all tests;
+#   2. the tests again under AddressSanitizer with UndefinedBehaviourSanitizer;
+#   3. the tests again under ThreadSanitizer.
+set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$ROOT"
+
+bash scripts/setup.sh
+
+run_ctest() {
+  local dir="$1"; shift
+  (cd "$dir" && ctest --output-on-failure -j "$(nproc)" "$@")
+}
+
+echo "== Release build"
+bash scripts/build.sh build/release -DCMAKE_BUILD_TYPE=Release
+run_ctest build/release
+
+echo "== AddressSanitizer + UndefinedBehaviourSanitizer"
+bash scripts/build.sh build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVORA_SANITIZE=address \
+  -DTALVORA_PLUGIN_FORMATS=OFF -DTALVORA_BUILD_BENCHMARKS=OFF
+ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  run_ctest build/asan
+
+echo "== ThreadSanitizer"
+bash scripts/build.sh build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVORA_SANITIZE=thread \
+  -DTALVORA_PLUGIN_FORMATS=OFF -DTALVORA_BUILD_BENCHMARKS=OFF
+TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$ROOT/tests/tsan.supp" \
+  run_ctest build/tsan
