@@ -72,15 +72,21 @@ TEST (PendingMidi, KeepsOrderAndDropsLateNoteOnsWithTheirNoteOffs)
     queue.push (juce::MidiMessage::pitchWheel (1, 100), 20);
 
     juce::StringArray seen;
-    queue.drain (200, [&] (const juce::MidiMessage& m) { seen.add (m.getDescription()); });
+    queue.drain (200, [&] (const juce::MidiMessage& m)
+    {
+        if (m.isController())
+            seen.add ("cc" + juce::String (m.getControllerNumber()));
+        else if (m.isNoteOn())
+            seen.add ("on" + juce::String (m.getNoteNumber()));
+        else if (m.isNoteOff())
+            seen.add ("off" + juce::String (m.getNoteNumber()));
+        else if (m.isPitchWheel())
+            seen.add ("wheel");
+    });
 
     // The note-on on key 60 waited 200 ms: it and its note-off are gone. The
     // one on key 62 waited 50 ms and plays; controllers always arrive.
-    ASSERT_EQ (seen.size(), 4);
-    EXPECT_TRUE (seen[0].startsWith ("Controller Sustain"));
-    EXPECT_TRUE (seen[1].startsWith ("Note on D3"));
-    EXPECT_TRUE (seen[2].startsWith ("Note off D3"));
-    EXPECT_TRUE (seen[3].startsWith ("Pitch wheel"));
+    EXPECT_EQ (seen.joinIntoString (" "), "cc64 on62 off62 wheel");
     EXPECT_TRUE (queue.isEmpty());
 }
 
@@ -97,10 +103,10 @@ TEST (PendingMidi, FullQueueMakesRoomByDroppingNoteOnsNotNoteOffs)
         noteOffs += m.isNoteOff() ? 1 : 0;
         noteOns += m.isNoteOn() ? 1 : 0;
     });
-    // The dropped note-on was key 0's first: its note-off goes with it, and
-    // the queue never loses a note-off while note-ons can make room.
+    // The oldest note-on made room; the note-off is kept (a later note-on on
+    // the same key is sounding and must be released).
     EXPECT_EQ (noteOns, PendingMidiQueue::capacity - 1);
-    EXPECT_EQ (noteOffs, 0);
+    EXPECT_EQ (noteOffs, 1);
 }
 
 TEST (Processor, ExposesTheFrameAHostExpects)
@@ -226,7 +232,9 @@ TEST (EngineBusy, ReconfiguringWhileAudioRunsLosesNoNoteOff)
     juce::AudioBuffer<float> buffer (2, 128);
     juce::MidiBuffer midi;
     midi.ensureSize (512);
-    for (int block = 0; block < 3000; ++block)
+    int block = 0;
+    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+    for (; block < 3000 || (block - engine.hostBlockCount.load() < 50 && juce::Time::getMillisecondCounter() < deadline); ++block)
     {
         midi.clear();
         const int key = 36 + block % 48;
@@ -236,6 +244,7 @@ TEST (EngineBusy, ReconfiguringWhileAudioRunsLosesNoNoteOff)
     }
     running.store (false);
     messageThread.join();
+    EXPECT_GE (block - engine.hostBlockCount.load(), 50) << "the busy path was hardly exercised";
 
     midi.clear();
     processor.processBlock (buffer, midi);
