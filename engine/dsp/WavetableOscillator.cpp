@@ -1,0 +1,199 @@
+#include "engine/dsp/WavetableOscillator.h"
+#include "engine/dsp/VectorOps.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace talvora
+{
+namespace
+{
+constexpr float tableLength = (float) Wavetable::tableLength;
+constexpr float halfTable = tableLength * 0.5f;
+
+/** Highest frequency the oscillator accepts; only keeps the phase arithmetic
+    finite for absurd pitches, far above anything a key and tuning reach. */
+constexpr float maxFrequency = 1.0e6f;
+
+/** Slave phases never need to exceed this; a larger value is reduced modulo
+    the table length so the integer read index cannot overflow. */
+constexpr float slavePhaseLimit = 8.0f * tableLength;
+
+/** Single-precision cosine of the Cephes library (cosf). */
+inline float cephesCos (float value) noexcept
+{
+    constexpr float fourOverPi = 1.27323954473516f;
+    constexpr float dp1 = 0.78515625f;
+    constexpr float dp2 = 2.4187564849853515625e-4f;
+    constexpr float dp3 = 3.77489497744594108e-8f;
+
+    float x = std::abs (value);
+    int octant = (int) (x * fourOverPi);
+    float y = (float) octant;
+
+    if ((octant & 1) != 0)
+    {
+        ++octant;
+        y += 1.0f;
+    }
+
+    octant &= 7;
+    bool negate = false;
+
+    if (octant > 3)
+    {
+        octant -= 4;
+        negate = ! negate;
+    }
+
+    if (octant > 1)
+        negate = ! negate;
+
+    x = ((x - y * dp1) - y * dp2) - y * dp3;
+    const float z = x * x;
+    float result;
+
+    if (octant == 1 || octant == 2)
+        result = ((-1.9515295891e-4f * z + 8.3321608736e-3f) * z - 1.6666654611e-1f) * z * x + x;
+    else
+        result = ((2.443315711809948e-5f * z - 1.388731625493765e-3f) * z + 4.166664568298827e-2f) * z * z
+                 - 0.5f * z + 1.0f;
+
+    return negate ? -result : result;
+}
+
+inline float wrapToTable (float phase) noexcept
+{
+    phase -= std::floor (phase * (1.0f / tableLength)) * tableLength;
+    return phase >= 0.0f && phase < tableLength ? phase : 0.0f;
+}
+
+/** Linear interpolation of a table at a non-negative phase. */
+inline float readTable (const float* table, float phase) noexcept
+{
+    const int whole = (int) phase;
+    const float fraction = phase - (float) whole;
+    const float a = table[whole & Wavetable::tableMask];
+    const float b = table[(whole + 1) & Wavetable::tableMask];
+    return a + fraction * (b - a);
+}
+}
+
+WavetableOscillator::TableChoice WavetableOscillator::chooseTables (float slaveFrequency) noexcept
+{
+    TableChoice choice;
+
+    if (! (slaveFrequency > 0.0f))
+        return choice;
+
+    const double note = std::min (12.0 * std::log2 ((double) slaveFrequency / 8.1758), 1000.0);
+    const int semitonesAboveC0 = (int) std::nearbyint (note) - 12;
+
+    // Below C0 there is no lower table to fade from: table 0 on its own.
+    if (semitonesAboveC0 < 0)
+        return choice;
+
+    const int octave = semitonesAboveC0 / 12;
+    choice.lower = std::min (octave, Wavetable::numTables - 1);
+    choice.upper = std::min (octave + 1, Wavetable::numTables - 1);
+    choice.weight = (float) (semitonesAboveC0 % 12) / 12.0f;
+    return choice;
+}
+
+void WavetableOscillator::reset (float newSampleRate) noexcept
+{
+    setSampleRate (newSampleRate);
+    masterPhase = phaseA = phaseB = 0.0f;
+}
+
+void WavetableOscillator::setSampleRate (float newSampleRate) noexcept
+{
+    sampleRate = newSampleRate > 0.0f ? newSampleRate : 44100.0f;
+    phaseScale = tableLength / sampleRate;
+}
+
+void WavetableOscillator::render (const float* pitch, const float* shape, float* out) noexcept
+{
+    if (wavetable == nullptr || wavetable->samples == nullptr)
+    {
+        VectorOps::fill (out, 0.0f);
+        return;
+    }
+
+    // frequency = 8.175799 * e^(pitch * ln(2) / 12)
+    VectorOps::copyScaled (frequency, pitch, 0.057762265f);
+    VectorOps::copyExp (frequency, frequency);
+    VectorOps::scale (frequency, 8.175799f);
+    VectorOps::copyClamped (frequency, frequency, 0.0f, maxFrequency);
+
+    // Shaping fades out from C7 to C8, decided per group of four samples.
+    VectorOps::copyClamped (ratio, shape, 0.0f, 1.0f);
+    for (int group = 0; group < blockSize; group += 4)
+    {
+        const float f = frequency[group];
+        if (f > shapeFadeStart)
+        {
+            const float fade = std::clamp (1.0f - (f - shapeFadeStart) / shapeFadeStart, 0.0f, 1.0f);
+            for (int i = group; i < group + 4; ++i)
+                ratio[i] *= fade;
+        }
+    }
+
+    // sync ratio = 4^shape: 1..4
+    VectorOps::scale (ratio, 1.3862944f);
+    VectorOps::copyExp (ratio, ratio);
+
+    const auto choice = chooseTables (frequency[0] * ratio[0]);
+    const float* lower = wavetable->getTable (choice.lower);
+    const float* upper = wavetable->getTable (choice.upper);
+    const float upperWeight = choice.weight;
+    const float lowerWeight = 1.0f - choice.weight;
+
+    auto read = [&] (float phase) noexcept
+    {
+        return readTable (lower, phase) * lowerWeight + readTable (upper, phase) * upperWeight;
+    };
+
+    constexpr float twoPiOverLength = 6.28318530717958647f / tableLength;
+
+    float master = masterPhase, a = phaseA, b = phaseB;
+
+    for (int i = 0; i < blockSize; ++i)
+    {
+        const float window = cephesCos (twoPiOverLength * master);
+        out[i] = (1.0f + window) * 0.5f * read (b) + (1.0f - window) * 0.5f * read (a);
+
+        const float r = ratio[i];
+        const float slaveStep = phaseScale * (frequency[i] * r);
+        a += slaveStep;
+        b += slaveStep;
+
+        const float previous = master;
+        master += phaseScale * frequency[i];
+
+        if (master >= tableLength)
+        {
+            master -= tableLength;
+            if (master >= tableLength)
+                master = wrapToTable (master);   // more than one cycle per sample
+            a = master * r;
+        }
+
+        if (previous < halfTable && master >= halfTable)
+        {
+            b = tableLength - (tableLength - master) * r;
+            while (b < 0.0f)
+                b += tableLength;
+        }
+
+        if (a >= slavePhaseLimit)
+            a = wrapToTable (a);
+        if (b >= slavePhaseLimit)
+            b = wrapToTable (b);
+    }
+
+    masterPhase = master;
+    phaseA = a;
+    phaseB = b;
+}
+}
