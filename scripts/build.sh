@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds one build tree.
 #   scripts/build.sh <build-dir> [extra cmake arguments...]
+# TALVORA_TARGETS limits the build to some targets (default: all).
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD_DIR="$1"; shift
@@ -10,4 +11,9 @@ export CCACHE_SLOPPINESS=time_macros
 JOBS="${TALVORA_JOBS:-$(nproc)}"
 
 cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja "$@" >/dev/null
-cmake --build "$BUILD_DIR" -j "$JOBS"
+if [ -n "${TALVORA_TARGETS:-}" ]; then
+  # shellcheck disable=SC2086
+  cmake --build "$BUILD_DIR" -j "$JOBS" --target ${TALVORA_TARGETS}
+else
+  cmake --build "$BUILD_DIR" -j "$JOBS"
+fi

@@ -19,13 +19,13 @@ bash scripts/build.sh build/release -DCMAKE_BUILD_TYPE=Release
 run_ctest build/release
 
 echo "== AddressSanitizer + UndefinedBehaviourSanitizer"
-bash scripts/build.sh build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVORA_SANITIZE=address \
-  -DTALVORA_PLUGIN_FORMATS=OFF -DTALVORA_BUILD_BENCHMARKS=OFF
+TALVORA_TARGETS=talvora_tests bash scripts/build.sh build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DTALVORA_SANITIZE=address -DTALVORA_BUILD_BENCHMARKS=OFF
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_ctest build/asan
 
 echo "== ThreadSanitizer"
-bash scripts/build.sh build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVORA_SANITIZE=thread \
-  -DTALVORA_PLUGIN_FORMATS=OFF -DTALVORA_BUILD_BENCHMARKS=OFF
+TALVORA_TARGETS=talvora_tests bash scripts/build.sh build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DTALVORA_SANITIZE=thread -DTALVORA_BUILD_BENCHMARKS=OFF
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$ROOT/tests/tsan.supp" \
   run_ctest build/tsan

@@ -1,0 +1,32 @@
+# Loads the built VST3 through plugin-probe and checks what a host sees: the
+# 128 slot parameters first, with host ids 0..127, then JUCE's own.
+execute_process(COMMAND ${PROBE} ${BUNDLE}
+  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "plugin-probe failed (${rc}): ${err}")
+endif()
+
+string(REGEX MATCH "name\tTalvora" has_name "${out}")
+if(NOT has_name)
+  message(FATAL_ERROR "plug-in name is not Talvora:\n${out}")
+endif()
+string(REGEX MATCH "outputs\t2" has_outputs "${out}")
+string(REGEX MATCH "inputs\t0" has_inputs "${out}")
+if(NOT has_outputs OR NOT has_inputs)
+  message(FATAL_ERROR "expected no inputs and two outputs:\n${out}")
+endif()
+
+string(REGEX MATCHALL "param\t[^\n]*" params "${out}")
+list(LENGTH params count)
+if(count LESS 128)
+  message(FATAL_ERROR "host sees ${count} parameters, expected at least 128")
+endif()
+foreach(i RANGE 0 127)
+  list(GET params ${i} line)
+  string(REPLACE "\t" ";" fields "${line}")
+  list(GET fields 2 id)
+  if(NOT id STREQUAL "${i}")
+    message(FATAL_ERROR "parameter ${i} has host id '${id}'")
+  endif()
+endforeach()
+message(STATUS "VST3 host sees ${count} parameters; the first 128 carry ids 0..127")
