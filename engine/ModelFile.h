@@ -1,0 +1,33 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <array>
+#include <optional>
+
+namespace talvora
+{
+/** The text form of a model: 32 delay times in ms, written as four lines of
+    eight values joined by ", ", each line ending in a single line feed. */
+struct ModelFile
+{
+    static constexpr int numTimes = 32;
+    static constexpr int valuesPerLine = 8;
+    using Times = std::array<float, numTimes>;
+
+    /** Parses a model's text. Empty lines are skipped; a line with fewer than
+        eight comma-separated pieces or a fifth value line refuses the whole
+        text. Pieces after the eighth are ignored, a piece without a number (or
+        with a number that is not finite) reads as 0, and positions a short
+        text leaves out are 0. */
+    static std::optional<Times> parse (const juce::String& text);
+
+    /** Reads a model file; nothing when it is missing, a folder, unreadable or malformed. */
+    static std::optional<Times> read (const juce::File& file);
+
+    /** The text of a model in the format parse() reads. */
+    static juce::String format (const Times& times);
+
+    /** One value as written: general notation with at most six significant digits. */
+    static juce::String formatValue (float value);
+};
+}

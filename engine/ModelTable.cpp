@@ -1,0 +1,119 @@
+#include "engine/ModelTable.h"
+
+#include "engine/ContentFolders.h"
+#include "platform/AtomicFileWriter.h"
+
+namespace talvora
+{
+namespace
+{
+constexpr ModelTable::Times steady {
+    1324.61f, 2307.78f, 3571.93f, 4233.11f, 5799.21f, 7122.67f, 8451.57f, 9578.37f,
+    754.155f, 1108.47f, 1792.43f, 2049.77f, 2713.97f, 3029.79f, 3576.31f, 3904.84f,
+    197.337f, 309.751f, 453.791f, 672.359f, 891.721f, 979.137f, 1171.01f, 1408.51f,
+    45.739f,  96.571f,  165.527f, 232.759f, 375.115f, 417.447f, 503.717f, 661.911f };
+
+// The same four groups of eight in reverse group order.
+constexpr ModelTable::Times fastPaced {
+    45.739f,  96.571f,  165.527f, 232.759f, 375.115f, 417.447f, 503.717f, 661.911f,
+    197.337f, 309.751f, 453.791f, 672.359f, 891.721f, 979.137f, 1171.01f, 1408.51f,
+    754.155f, 1108.47f, 1792.43f, 2049.77f, 2713.97f, 3029.79f, 3576.31f, 3904.84f,
+    1324.61f, 2307.78f, 3571.93f, 4233.11f, 5799.21f, 7122.67f, 8451.57f, 9578.37f };
+}
+
+const ModelTable::Times& ModelTable::getSteadyTimes() noexcept { return steady; }
+const ModelTable::Times& ModelTable::getFastPacedTimes() noexcept { return fastPaced; }
+
+ModelTable::ModelTable()
+{
+    rebuild ({});
+}
+
+void ModelTable::add (const juce::String& name, const juce::String& path, const Times& values)
+{
+    times[(size_t) count] = values;
+    names.add (name);
+    files.add (path);
+    ++count;
+}
+
+void ModelTable::rebuild (const juce::Array<juce::File>& folders)
+{
+    for (auto& row : times)
+        row.fill (0.0f);
+    names.clear();
+    files.clear();
+    count = 0;
+
+    add ("steady", {}, steady);
+    add ("fast-paced", {}, fastPaced);
+
+    for (const auto& folder : folders)
+        for (const auto& file : ContentFolders::listFiles (folder, ".txt"))
+            loadModel (file);
+}
+
+int ModelTable::loadModel (const juce::File& file)
+{
+    if (count >= maxModels)
+        return -1;
+    const auto values = ModelFile::read (file);
+    if (! values)
+        return -1;
+    add (file.getFileNameWithoutExtension(), file.getFullPathName(), *values);
+    return count - 1;
+}
+
+int ModelTable::saveModel (const juce::File& file, const juce::Array<juce::File>& folders, bool& writeFailed)
+{
+    const bool existed = file.existsAsFile();
+    const int index = current.load();
+
+    writeFailed = ! writeFileAtomically (file, [&] (juce::OutputStream& out)
+    {
+        if (index < 0 || index >= maxModels)
+            return true;
+        return out.writeText (ModelFile::format (times[(size_t) index]), false, false, nullptr);
+    });
+    if (writeFailed)
+        return -1;
+    if (existed)
+        return index;
+
+    rebuild (folders);
+    return files.indexOf (file.getFullPathName());
+}
+
+void ModelTable::randomise (juce::Random& random)
+{
+    const int index = current.load();
+    if (index < 0 || index >= maxModels)
+        return;
+    for (auto& t : times[(size_t) index])
+    {
+        t += (random.nextFloat() - 0.5f) * 10.0f;
+        if (t < 0.0f)
+            t = -t;
+        else if (t > 10000.0f)
+            t = 20000.0f - t;
+    }
+}
+
+juce::String ModelTable::getModelName (int index) const
+{
+    return juce::isPositiveAndBelow (index, names.size()) ? names[index] : juce::String ("no name");
+}
+
+juce::String ModelTable::getModelFile (int index) const
+{
+    return juce::isPositiveAndBelow (index, files.size()) ? files[index] : juce::String();
+}
+
+bool ModelTable::setCurrentIndex (int index) noexcept
+{
+    if (! juce::isPositiveAndBelow (index, count))
+        return false;
+    current.store (index);
+    return true;
+}
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "engine/ModelFile.h"
+
+#include <juce_core/juce_core.h>
+#include <array>
+#include <atomic>
+
+namespace talvora
+{
+/** The delay-time models of the Talvora cloud: up to 64 rows of 32 times in ms.
+    Rows 0 and 1 are the built-in "steady" and "fast-paced"; the rest come from
+    model files. The current model is the row the clouds play.
+
+    The table is built and changed on the message thread; the render threads
+    read the current row. */
+class ModelTable
+{
+public:
+    static constexpr int maxModels = 64;
+    static constexpr int numTimes = ModelFile::numTimes;
+    using Times = ModelFile::Times;
+
+    ModelTable();
+
+    /** Empties the table, adds the two built-in models, then every model file
+        of the given folders (each listed in sorted order); files that fail or
+        do not fit are left out. */
+    void rebuild (const juce::Array<juce::File>& folders);
+
+    /** Adds one model file; its index, or -1 when the file is missing, unreadable,
+        malformed or the table is full. A refused file changes nothing. */
+    int loadModel (const juce::File& file);
+
+    /** Writes the current model to the file through a temporary file, so a
+        failed write keeps the old file. A file that existed keeps the table as
+        it is and gives the current index; a new one rebuilds the table from the
+        folders and gives the index the file got there, -1 when it lies
+        elsewhere. writeFailed tells a failed write apart from -1 for that. */
+    int saveModel (const juce::File& file, const juce::Array<juce::File>& folders, bool& writeFailed);
+
+    /** Moves every time of the current model by less than 5 ms, reflected into 0..10000. */
+    void randomise (juce::Random& random);
+
+    int getNumModels() const noexcept { return count; }
+    juce::String getModelName (int index) const;
+    juce::String getModelFile (int index) const;
+
+    /** The model the clouds play. The setter accepts only loaded models. */
+    int getCurrentIndex() const noexcept { return current.load(); }
+    bool setCurrentIndex (int index) noexcept;
+
+    Times& getTimes (int row) noexcept { return times[(size_t) juce::jlimit (0, maxModels - 1, row)]; }
+    const Times& getTimes (int row) const noexcept { return times[(size_t) juce::jlimit (0, maxModels - 1, row)]; }
+
+    static const Times& getSteadyTimes() noexcept;
+    static const Times& getFastPacedTimes() noexcept;
+
+private:
+    void add (const juce::String& name, const juce::String& path, const Times& values);
+
+    std::array<Times, maxModels> times {};
+    juce::StringArray names, files;
+    int count = 0;
+    std::atomic<int> current { 0 };
+};
+}
