@@ -207,6 +207,7 @@ void MEngine::processFixedBlock (float** channels, int numChannels, int numSampl
     if (parametersChanged.exchange (0) != 0)
     {
         // The drive and the synced LFO rate pick up their settings here.
+        voiceManager->markParametersChanged();
     }
 
     voiceManager->renderVoices (channels, numChannels, numSamples);
@@ -321,6 +322,11 @@ bool MEngine::looksLikeState (const void* data, int sizeInBytes) noexcept
 }
 
 //==============================================================================
+MTalvora* MEngine::getTalvora (int key) noexcept
+{
+    return pool != nullptr ? pool->getPlayable (key) : nullptr;
+}
+
 int MEngine::getLowestKey() const noexcept { return GlobalSettings::lowestKey.load(); }
 int MEngine::getHighestKey() const noexcept { return GlobalSettings::highestKey.load(); }
 void MEngine::startNote (const juce::MidiMessage& m) noexcept { voiceManager->noteOn (m); }

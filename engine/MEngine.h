@@ -18,6 +18,7 @@
 
 namespace talvora
 {
+class MTalvora;
 class MTalvoraPool;
 class VoiceManager;
 
@@ -132,6 +133,8 @@ public:
     //==========================================================================
     VoiceManager& getVoiceManager() noexcept { return *voiceManager; }
     MTalvoraPool& getPool() noexcept { return *pool; }
+    /** The key's playable cloud, or null (audio thread). */
+    MTalvora* getTalvora (int key) noexcept;
     MillisecondClock& getClock() noexcept { return clock; }
     juce::AudioProcessor* getProcessor() noexcept { return processor; }
 

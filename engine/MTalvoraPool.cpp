@@ -1,8 +1,23 @@
 #include "engine/MTalvoraPool.h"
+#include "engine/GlobalSettings.h"
+#include "engine/MTalvora.h"
 
 namespace talvora
 {
-MTalvoraPool::MTalvoraPool (MEngine& e) : engine (e) { (void) engine; }
+MTalvoraPool::MTalvoraPool (MEngine& e) : engine (e)
+{
+    (void) engine;
+    for (int key = 0; key < 128; ++key)
+        clouds[(size_t) key] = std::make_unique<MTalvora> (key);
+}
+
+MTalvora* MTalvoraPool::getPlayable (int key) noexcept
+{
+    if (swapping.load() || key < GlobalSettings::lowestKey.load() || key > GlobalSettings::highestKey.load()
+        || key < 0 || key > 127)
+        return nullptr;
+    return clouds[(size_t) key].get();
+}
 MTalvoraPool::~MTalvoraPool() = default;
 
 void MTalvoraPool::setSampleRate (double) {}

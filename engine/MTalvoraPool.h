@@ -1,10 +1,13 @@
 #pragma once
 
+#include <array>
 #include <atomic>
+#include <memory>
 
 namespace talvora
 {
 class MEngine;
+class MTalvora;
 
 /** Schedules the background renders of every key's delay cloud.
 
@@ -28,6 +31,13 @@ public:
     /** Stops the scheduler (bounded wait) before the engine shuts down. */
     void stop();
 
+    /** The key's playable cloud, or null while the clouds are exchanged or when
+        the key has none. Every key of the keyboard range has one. Audio thread. */
+    MTalvora* getPlayable (int key) noexcept;
+
+    /** Set while the clouds of some key are being exchanged. */
+    std::atomic<bool> swapping { false };
+
     int getFullRenderRequestCount() const noexcept { return fullRequests.load(); }
     int getContinuousRenderRequestCount() const noexcept { return continuousRequests.load(); }
 
@@ -35,5 +45,6 @@ private:
     MEngine& engine;
     std::atomic<int> fullRequests { 0 };
     std::atomic<int> continuousRequests { 0 };
+    std::array<std::unique_ptr<MTalvora>, 128> clouds;
 };
 }

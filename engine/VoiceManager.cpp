@@ -1,5 +1,10 @@
 #include "engine/VoiceManager.h"
+#include "engine/GlobalSettings.h"
 #include "engine/MEngine.h"
+#include "engine/dsp/VectorOps.h"
+#include "engine/dsp/WavetableBank.h"
+
+#include <cstring>
 
 namespace talvora
 {
@@ -16,10 +21,22 @@ VoiceManager::VoiceManager (MEngine& e)
 {
     for (int k = 0; k < 128; ++k)
         recency[(size_t) k].store (k);
+    talvoraActive = engine.talvoraActive.load();
 }
 
 VoiceManager::~VoiceManager() = default;
 
+SynthVoice* VoiceManager::getVoice (int slot) const noexcept
+{
+    return slot >= 0 && slot < maxVoiceSlots ? voices[(size_t) slot].get() : nullptr;
+}
+
+const WavetableBank* VoiceManager::getWavetables() const noexcept
+{
+    return externalWavetables != nullptr ? externalWavetables : ownWavetables.get();
+}
+
+//==============================================================================
 void VoiceManager::noteOn (const juce::MidiMessage& m) noexcept
 {
     if (previousNoteOn.isNoteOn())
@@ -27,9 +44,57 @@ void VoiceManager::noteOn (const juce::MidiMessage& m) noexcept
     else
         previousNoteOn = m;
     latestNoteOn = m;
+
+    allocate (m);
 }
 
-void VoiceManager::noteOff (const juce::MidiMessage&) noexcept {}
+SynthVoice* VoiceManager::allocate (const juce::MidiMessage& m) noexcept
+{
+    const int key = m.getNoteNumber();
+    const int steps = juce::jmin (polyphony, allocatedVoices);
+    SynthVoice* lastTried = nullptr;
+
+    for (int pass = 0; pass < 4; ++pass)
+    {
+        for (int step = 0; step < steps; ++step)
+        {
+            if (++roundRobin >= steps)
+                roundRobin = 0;
+
+            auto* voice = voices[(size_t) roundRobin].get();
+            if (voice == nullptr || voice->crossfadeBlocks.load() >= 1)
+                continue;
+
+            const bool active = voice->active.load() != 0;
+            if (pass == 0 && active)
+                continue;
+            if (pass == 1 && (! voice->releasing || voice->getKey() != key))
+                continue;
+            if (pass == 2 && ! voice->releasing)
+                continue;
+
+            lastTried = voice;
+            if (voice->startNote (m, pass != 0))
+            {
+                recency[(size_t) key].store (engine.renderedBlockCount.load());
+                return voice;
+            }
+        }
+    }
+
+    // The audio thread must not print; the count is the "too many notes" warning.
+    if (lastTried == nullptr)
+        droppedNotes.fetch_add (1);
+    return lastTried;
+}
+
+void VoiceManager::noteOff (const juce::MidiMessage& m) noexcept
+{
+    const int key = m.getNoteNumber();
+    for (auto& voice : voices)
+        if (voice != nullptr && voice->active.load() != 0 && ! voice->releasing && voice->getKey() == key)
+            voice->release();
+}
 
 void VoiceManager::holdNoteOff (const juce::MidiMessage& m) noexcept
 {
@@ -50,32 +115,135 @@ void VoiceManager::setSustain (bool down) noexcept
         return;
     sustain = down;
 
-    if (! down)
+    if (down)
     {
-        for (int ch = 0; ch < 16; ++ch)
-            for (int key = 0; key < 128; ++key)
-                if (heldNoteOffs[(size_t) ch][(size_t) key])
-                {
-                    heldNoteOffs[(size_t) ch][(size_t) key] = false;
-                    if (! engine.keyboardState.isNoteOn (ch + 1, key))
-                        noteOff (juce::MidiMessage::noteOff (ch + 1, key, (juce::uint8) 0));
-                }
+        // Every held voice gets a note-off on its own channel, applied at pedal-up.
+        const int steps = juce::jmin (polyphony, allocatedVoices);
+        for (int i = 0; i < steps; ++i)
+        {
+            auto* voice = voices[(size_t) i].get();
+            if (voice != nullptr && voice->active.load() != 0 && ! voice->releasing)
+                holdNoteOff (juce::MidiMessage::noteOff (juce::jlimit (1, 16, voice->getChannel()),
+                                                         voice->getKey(), (juce::uint8) 0));
+        }
+        return;
+    }
+
+    for (int ch = 0; ch < 16; ++ch)
+        for (int key = 0; key < 128; ++key)
+            if (heldNoteOffs[(size_t) ch][(size_t) key])
+            {
+                heldNoteOffs[(size_t) ch][(size_t) key] = false;
+                // A key still down on that channel sounds on until its own note-off.
+                if (! engine.keyboardState.isNoteOn (ch + 1, key))
+                    noteOff (juce::MidiMessage::noteOff (ch + 1, key, (juce::uint8) 0));
+            }
+}
+
+void VoiceManager::renderVoices (float** channels, int numChannels, int numSamples) noexcept
+{
+    if (numSamples != SynthVoice::blockSize || numChannels < 1)
+        return;
+
+    float* scratchChannels[2] = { scratch[0], scratch[1] };
+    for (auto& voice : voices)
+    {
+        if (voice == nullptr || voice->isIdle())
+            continue;
+
+        std::memset (scratch, 0, sizeof (scratch));
+        voice->render (scratchChannels, 2, numSamples);
+        for (int ch = 0; ch < juce::jmin (numChannels, 2); ++ch)
+            VectorOps::add (channels[ch], scratch[ch]);
     }
 }
 
-void VoiceManager::renderVoices (float**, int, int) noexcept {}
+void VoiceManager::markParametersChanged() noexcept
+{
+    for (auto& voice : voices)
+        if (voice != nullptr)
+            voice->parametersChanged.store (1);
+}
 
+bool VoiceManager::isKeyCopyingCloud (int key) const noexcept
+{
+    for (auto& voice : voices)
+        if (voice != nullptr && voice->getKey() == key && voice->isCopyingCloud())
+            return true;
+    return false;
+}
+
+//==============================================================================
 void VoiceManager::setMaxVoices (int n)
 {
-    allocatedVoices = juce::jlimit (1, maxVoiceSlots, n);
+    ScopedBusy scopedBusy (engine.busy);
+    n = juce::jlimit (1, maxVoiceSlots, n);
+    if (n == allocatedVoices)
+        return;
+
+    GlobalSettings::maxVoices.store (n);
+    stopVoices (0);
+    for (auto& voice : voices)
+        voice.reset();
+    roundRobin = 0;
+
+    const double rate = engine.sampleRate.load();
+    for (int i = 0; i < n; ++i)
+    {
+        voices[(size_t) i] = std::make_unique<SynthVoice> (engine, i);
+        voices[(size_t) i]->setSampleRate (rate);
+    }
+    allocatedVoices = n;
+    // Allocation never looks past the allocated voices.
     polyphony = juce::jmin (polyphony, allocatedVoices);
 }
 
-void VoiceManager::stopVoices (int) noexcept {}
+void VoiceManager::stopVoices (int count) noexcept
+{
+    int stopped = 0;
+    for (auto& voice : voices)
+    {
+        if (count >= 1 && stopped >= count)
+            break;
+        if (voice != nullptr && voice->isSounding())
+        {
+            voice->stopNow();
+            ++stopped;
+        }
+    }
+}
 
-int VoiceManager::getNumSoundingVoices() const noexcept { return 0; }
+int VoiceManager::getNumSoundingVoices() const noexcept
+{
+    int count = 0;
+    for (auto& voice : voices)
+        if (voice != nullptr && voice->isSounding())
+            ++count;
+    return count;
+}
 
-void VoiceManager::setTalvoraActive (bool on) { talvoraActive = on; }
+void VoiceManager::setTalvoraActive (bool on)
+{
+    if (on == talvoraActive)
+        return;
+    talvoraActive = on;
+    stopVoices (0);
+    for (auto& voice : voices)
+        if (voice != nullptr)
+            voice->setTalvoraActive (on);
+}
 
-void VoiceManager::setSampleRate (double) {}
+void VoiceManager::setSampleRate (double rate)
+{
+    if (externalWavetables == nullptr)
+    {
+        if (ownWavetables == nullptr)
+            ownWavetables = std::make_unique<WavetableBank>();
+        if (! ownWavetables->isBuilt() || ownWavetables->getSampleRate() != (float) rate)
+            ownWavetables->build ((float) rate);
+    }
+    for (auto& voice : voices)
+        if (voice != nullptr)
+            voice->setSampleRate (rate);
+}
 }

@@ -1,18 +1,21 @@
 #pragma once
 
+#include "engine/SynthVoice.h"
+#include "engine/VoiceSettings.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <array>
 #include <atomic>
+#include <memory>
 
 namespace talvora
 {
 class MEngine;
+class WavetableBank;
 
-/** Owns the voices, allocates notes to them, implements the sustain pedal and
-    keeps the play-recency rank of every key.
-
-    The voices themselves arrive with the synth voice; until then the manager
-    keeps the note bookkeeping and the pedal, and plays nothing. */
+/** Owns up to 16 voices, decides which voice plays a new note, releases
+    notes, implements the sustain pedal, keeps the play-recency rank of every
+    key and mixes the voices into the engine's 64-sample block. */
 class VoiceManager
 {
 public:
@@ -28,6 +31,8 @@ public:
     void setSustain (bool down) noexcept;
     bool isSustainDown() const noexcept { return sustain; }
     void renderVoices (float** channels, int numChannels, int numSamples) noexcept;
+    /** Every voice refreshes its settings at its next block. */
+    void markParametersChanged() noexcept;
 
     // Message thread
     void setMaxVoices (int n);
@@ -36,6 +41,14 @@ public:
     int getNumAllocatedVoices() const noexcept { return allocatedVoices; }
     void setTalvoraActive (bool on);
     void setSampleRate (double rate);
+
+    /** The voices' oscillator tables; without an engine bank the manager
+        builds its own at each sample rate. Not owned. */
+    void setWavetables (const WavetableBank* bank) noexcept { externalWavetables = bank; }
+    const WavetableBank* getWavetables() const noexcept;
+
+    /** The engine-section values the voices copy at note start and refresh. */
+    VoiceSettings soundSettings;
 
     /** Play-recency rank per key (the render pool follows it). */
     std::array<std::atomic<int>, 128> recency;
@@ -46,14 +59,26 @@ public:
     const juce::MidiMessage& getLatestNoteOn() const noexcept { return latestNoteOn; }
     const juce::MidiMessage& getPreviousNoteOn() const noexcept { return previousNoteOn; }
     bool isNoteOffHeld (int channel, int key) const noexcept;
+    SynthVoice* getVoice (int slot) const noexcept;
+    /** Notes dropped because no voice could even be tried ("too many notes"). */
+    int getDroppedNoteCount() const noexcept { return droppedNotes.load(); }
+    /** True while some voice on the key still copies delay blocks from a pool cloud. */
+    bool isKeyCopyingCloud (int key) const noexcept;
 
 private:
+    SynthVoice* allocate (const juce::MidiMessage& message) noexcept;
+
     MEngine& engine;
     int allocatedVoices = 0;
     bool talvoraActive = false;
     bool sustain = false;
     juce::MidiMessage previousNoteOn, latestNoteOn;
+    std::array<std::unique_ptr<SynthVoice>, maxVoiceSlots> voices;
     /** Note-offs held back while the pedal is down, per channel (0..15) and key. */
     std::array<std::array<bool, 128>, 16> heldNoteOffs {};
+    float scratch[2][SynthVoice::blockSize] = {};
+    std::atomic<int> droppedNotes { 0 };
+    std::unique_ptr<WavetableBank> ownWavetables;
+    const WavetableBank* externalWavetables = nullptr;
 };
 }

@@ -1,0 +1,374 @@
+#include "engine/SynthVoice.h"
+#include "engine/GlobalSettings.h"
+#include "engine/MEngine.h"
+#include "engine/VoiceManager.h"
+#include "engine/VoiceRecorder.h"
+#include "engine/dsp/VectorOps.h"
+#include "engine/dsp/WavetableBank.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace talvora
+{
+namespace
+{
+constexpr int n = SynthVoice::blockSize;
+
+/** Gains at or below this count as silence. */
+constexpr float silentGain = 0.0001f;
+}
+
+SynthVoice::SynthVoice (MEngine& e, int slotIndex)
+    : engine (e), index (slotIndex), noteOn (juce::MidiMessage::noteOff (1, 0))
+{
+    for (auto& slot : cloudSlots)
+        slot = std::make_unique<MTalvora> (127);
+    for (auto& ramp : slotRamps)
+        ramp.rampMs = 100.0f;
+    dryRamp.rampMs = 100.0f;
+    wetRamp.rampMs = 100.0f;
+    setTalvoraActive (engine.talvoraActive.load());
+}
+
+SynthVoice::~SynthVoice() = default;
+
+//==============================================================================
+int SynthVoice::foldGlideInterval (int f) noexcept
+{
+    if (f > 12)
+        return (f - 13) % 12 + 1;
+    if (f < -12)
+        return -((-f - 13) % 12) - 1;
+    return f;
+}
+
+float SynthVoice::pitchBendRatioFor (int wheel, float depth) noexcept
+{
+    if (wheel == 8192)
+        return 1.0f;
+    wheel = juce::jlimit (0, 16383, wheel);
+    if (! std::isfinite (depth))
+        depth = 1.0f;
+    return std::pow (2.0f, ((float) wheel / 16383.0f * depth * 2.0f - depth) / 12.0f);
+}
+
+float SynthVoice::velocityLevelFor (int velocity, const VoiceSettings& s) noexcept
+{
+    const float b = juce::jlimit (0.0f, 1.0f, std::isfinite (s.velocityAmount) ? s.velocityAmount / 100.0f : 1.0f);
+    return 1.0f - b + b * s.velocityCurve[(size_t) juce::jlimit (0, 127, velocity)];
+}
+
+//==============================================================================
+bool SynthVoice::startNote (const juce::MidiMessage& note, bool retrigger) noexcept
+{
+    const int key = note.getNoteNumber();
+    if (key < GlobalSettings::lowestKey.load() || key > GlobalSettings::highestKey.load())
+        return false;
+
+    // The cloud is looked up before anything changes, so a failed start leaves
+    // the voice exactly as it was (a sounding voice that was to be stolen goes on).
+    const MTalvora* cloud = engine.getTalvora (key);
+    if (cloud == nullptr)
+        return false;
+
+    active.store (1);
+    releasing = false;
+    noteOn = note;
+
+    int d = juce::jmax (0, juce::roundToInt (note.getTimeStamp()));
+
+    if (retrigger)
+    {
+        crossfadeBlocks.store (1);
+        for (auto& ramp : slotRamps)
+        {
+            ramp.rampMs = (float) n / ramp.samplesPerMs;   // exactly one block
+            ramp.remainingBlocks = 0;
+        }
+        slotRamps[(size_t) currentSlot].setTarget (0.0f, false);
+        slotRamps[(size_t) (1 - currentSlot)].setTarget (1.0f, false);
+        cloudSlots[(size_t) currentSlot]->stopCopying();
+        currentSlot = 1 - currentSlot;
+    }
+    else
+    {
+        startOffset = d;
+        d = 0;
+        // A voice stopped at once may still hold the old note's tail.
+        std::memset (delayBlock, 0, sizeof (delayBlock));
+        crossfadeBlocks.store (0);
+    }
+
+    setUpNote (retrigger ? retriggerStart : freshStart, cloud);
+
+    if (recorder != nullptr)
+        recorder->start (VoiceRecorder::getVoiceRecordingFile (index));
+
+    // Glide from the previous note, folded into one octave of its pitch class.
+    const auto& previous = engine.getVoiceManager().getPreviousNoteOn();
+    const int interval = previous.isNoteOnOrOff() ? foldGlideInterval (previous.getNoteNumber() - key) : 0;
+    const int glideSamples = (int) std::lround (juce::jmax (0.0f, settings.glideMs) * sampleRate / 1000.0);
+    glideValue = (float) interval;
+    glideSamplesLeft = interval != 0 ? glideSamples : 0;
+    glideStep = glideSamplesLeft > 0 ? glideValue / (float) glideSamplesLeft : 0.0f;
+    if (glideSamplesLeft == 0)
+        glideValue = 0.0f;
+
+    amplitude.setStartDelay (d);
+    return true;
+}
+
+void SynthVoice::setUpNote (int mode, const MTalvora* cloud) noexcept
+{
+    const int velocity = noteOn.isNoteOnOrOff() ? noteOn.getVelocity() : 0;
+    settings = engine.getVoiceManager().soundSettings;
+    pitchWheel = engine.pitchWheel.load();
+
+    velocityLevel = velocityLevelFor (velocity, settings);
+    auto env1 = settings.env1;
+    env1.sampleRate = (float) sampleRate;
+
+    const float dry = settings.dryGain * 0.5f;
+    const float wet = settings.talvoraGain * settings.wetGain;
+
+    if (mode == freshStart)
+    {
+        startOscillators();
+        amplitude.reset();
+        amplitude.setSettings (env1);
+        amplitude.setLevel (velocityLevel);
+        amplitude.startStage (AdsrEnvelope::attack, false);
+        dryRamp.setTarget (dry > silentGain ? dry : 0.0f, true);
+        wetRamp.rampMs = 10.0f;
+        wetRamp.setTarget (0.0f, true);
+        wetRamp.setTarget (wet, false);
+        wetRamp.rampMs = 100.0f;
+        cloudSlots[(size_t) currentSlot]->takeOver (*cloud, freshStart);
+    }
+    else if (mode == refresh)
+    {
+        dryRamp.setTarget (dry, false);
+        wetRamp.setTarget (wet, false);
+    }
+    else
+    {
+        amplitude.setSettings (env1);
+        amplitude.setLevel (velocityLevel);
+        amplitude.startStage (AdsrEnvelope::attack, true);
+        cloudSlots[(size_t) currentSlot]->takeOver (*cloud, retriggerStart);
+    }
+
+    applyPitchBend();
+}
+
+void SynthVoice::applyPitchBend() noexcept
+{
+    const float ratio = pitchBendRatioFor (pitchWheel, GlobalSettings::pitchbendDepth.load());
+    oscillatorBend = 12.0f * std::log2 (ratio);
+    if (GlobalSettings::pitchbendResamples.load())
+        pitchBendRatio = ratio;
+    else
+        for (auto& slot : cloudSlots)
+            slot->setPitchRatio (ratio);
+}
+
+void SynthVoice::startOscillators() noexcept
+{
+    const auto* bank = engine.getVoiceManager().getWavetables();
+    for (size_t o = 0; o < oscillators.size(); ++o)
+    {
+        oscillators[o].reset ((float) sampleRate);
+        oscillators[o].setWavetable (bank != nullptr && bank->isBuilt()
+                                         ? &bank->getWavetable (settings.oscillators[o].wave)
+                                         : nullptr);
+    }
+}
+
+//==============================================================================
+void SynthVoice::release() noexcept
+{
+    releasing = true;
+    amplitude.release();
+}
+
+void SynthVoice::stopNow() noexcept
+{
+    releasing = false;
+    active.store (0);
+    // A retrigger not yet rendered would otherwise keep the voice busy forever.
+    crossfadeBlocks.store (0);
+    if (recorder != nullptr)
+        recorder->stop();
+}
+
+void SynthVoice::endNote() noexcept
+{
+    releasing = false;
+    active.store (0);
+    if (recorder != nullptr)
+        recorder->stop();
+}
+
+void SynthVoice::setTalvoraActive (bool on) noexcept
+{
+    for (auto& slot : cloudSlots)
+        slot->active.store (on);
+}
+
+bool SynthVoice::isCopyingCloud() const noexcept
+{
+    if (active.load() == 0)
+        return false;
+    for (auto& slot : cloudSlots)
+        if (slot->isCopying())
+            return true;
+    return false;
+}
+
+void SynthVoice::setRecorder (std::unique_ptr<VoiceRecorder> r)
+{
+    if (recorder != nullptr)
+        recorder->stop();
+    recorder = std::move (r);
+    if (recorder != nullptr)
+        recorder->setSampleRate (sampleRate);
+}
+
+void SynthVoice::setSampleRate (double rate)
+{
+    sampleRate = rate > 0.0 && std::isfinite (rate) ? rate : 44100.0;
+    for (auto& osc : oscillators)
+        osc.setSampleRate ((float) sampleRate);
+    const float perMs = (float) (sampleRate / 1000.0);
+    dryRamp.samplesPerMs = perMs;
+    wetRamp.samplesPerMs = perMs;
+    for (auto& ramp : slotRamps)
+        ramp.samplesPerMs = perMs;
+    if (recorder != nullptr)
+        recorder->setSampleRate (sampleRate);
+}
+
+//==============================================================================
+void SynthVoice::render (float** channels, int numChannels, int) noexcept
+{
+    if (numChannels < 2)
+        return;
+
+    if (startOffset == 0)
+    {
+        renderBlock (channels);
+        return;
+    }
+
+    if (startOffset > n)
+    {
+        startOffset -= n;
+        return;
+    }
+
+    // The voice sounds startOffset samples late: the previous block's tail
+    // first, then the head of this block.
+    const int head = n - startOffset;
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        std::memcpy (channels[ch], delayBlock[ch] + head, sizeof (float) * (size_t) startOffset);
+        std::memset (delayBlock[ch], 0, sizeof (delayBlock[ch]));
+    }
+    float* delayed[2] = { delayBlock[0], delayBlock[1] };
+    renderBlock (delayed);
+    for (int ch = 0; ch < 2; ++ch)
+        std::memcpy (channels[ch] + startOffset, delayBlock[ch], sizeof (float) * (size_t) head);
+}
+
+void SynthVoice::renderBlock (float** channels) noexcept
+{
+    if (active.load() == 0)
+        return;
+
+    if (parametersChanged.exchange (0) != 0)
+        setUpNote (refresh, nullptr);
+
+    renderGlide();
+
+    amplitude.render (amplitudeBlock);
+    const float level = amplitude.getLevel();
+    if (level <= 0.0f || std::abs (level - 1.0f) < 0.00001f)
+        std::memcpy (env1Block, amplitudeBlock, sizeof (env1Block));
+    else
+        VectorOps::copyScaled (env1Block, amplitudeBlock, 1.0f / level);
+    VectorOps::copyClamped (env1Block, env1Block, 0.0f, 1.0f);
+
+    for (int i = 0; i < n; ++i)
+        rates[currentSlot][i] = std::exp2 (glideBlock[i] / 12.0f) * pitchBendRatio;
+    VectorOps::fill (rates[1 - currentSlot], pitchBendRatio);
+
+    // Delay-cloud path.
+    if (crossfadeBlocks.load() > 0)
+    {
+        for (int s = 0; s < 2; ++s)
+        {
+            float* slotChannels[2] = { slotBlocks[s][0], slotBlocks[s][1] };
+            std::memset (slotBlocks[s], 0, sizeof (slotBlocks[s]));
+            cloudSlots[(size_t) s]->render (slotChannels, rates[s]);
+            slotRamps[(size_t) s].processStereo (slotChannels);
+            VectorOps::add (channels[0], slotChannels[0]);
+            VectorOps::add (channels[1], slotChannels[1]);
+        }
+        crossfadeBlocks.fetch_sub (1);
+    }
+    else
+    {
+        cloudSlots[(size_t) currentSlot]->render (channels, rates[currentSlot]);
+    }
+    wetRamp.processStereo (channels);
+
+    renderClassic (channels);
+
+    // The voice filter joins here when the filter section is switched on.
+
+    VectorOps::multiply (channels[0], amplitudeBlock);
+    VectorOps::multiply (channels[1], amplitudeBlock);
+
+    if (recorder != nullptr)
+        recorder->write (channels, n);
+
+    if (amplitude.isFinished())
+        endNote();
+}
+
+void SynthVoice::renderGlide() noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        glideBlock[i] = glideValue;
+        if (glideSamplesLeft > 0)
+        {
+            --glideSamplesLeft;
+            glideValue = glideSamplesLeft > 0 ? glideValue - glideStep : 0.0f;
+        }
+    }
+}
+
+void SynthVoice::renderClassic (float** channels) noexcept
+{
+    std::memset (classicBlock, 0, sizeof (classicBlock));
+    const float key = (float) getKey();
+    for (size_t o = 0; o < oscillators.size(); ++o)
+    {
+        const auto& osc = settings.oscillators[o];
+        if (! osc.on || ! (osc.level > silentGain))
+            continue;
+        const float base = key + osc.coarse + osc.fine * 0.01f + oscillatorBend;
+        for (int i = 0; i < n; ++i)
+            pitchBlock[i] = base + glideBlock[i];
+        VectorOps::fill (shapeBlock, juce::jlimit (0.0f, 1.0f, osc.shape * 0.01f));
+        oscillators[o].render (pitchBlock, shapeBlock, oscillatorBlock);
+        VectorOps::scale (oscillatorBlock, osc.level);
+        VectorOps::add (classicBlock, oscillatorBlock);
+    }
+    dryRamp.processMono (classicBlock);
+    VectorOps::add (channels[0], classicBlock);
+    VectorOps::add (channels[1], classicBlock);
+}
+}

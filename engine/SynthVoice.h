@@ -1,0 +1,127 @@
+#pragma once
+
+#include "engine/MTalvora.h"
+#include "engine/VoiceSettings.h"
+#include "engine/dsp/AdsrEnvelope.h"
+#include "engine/dsp/GainRamp.h"
+#include "engine/dsp/WavetableOscillator.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <array>
+#include <atomic>
+#include <memory>
+
+namespace talvora
+{
+class MEngine;
+class VoiceRecorder;
+class WavetableBank;
+
+/** Plays one note: the key's delay cloud (through two cloud slots, so a
+    retriggered note cross-fades from the old cloud to the new one) and the
+    classic path of two oscillators, shaped by the amplitude envelope.
+
+    Everything runs on the audio thread except construction, deletion, the
+    sample-rate change and attaching a recorder. */
+class SynthVoice
+{
+public:
+    static constexpr int blockSize = 64;
+
+    SynthVoice (MEngine& engine, int index);
+    ~SynthVoice();
+
+    /** False, with the voice unchanged, when the key is outside the keyboard
+        range or has no playable cloud at this moment. */
+    bool startNote (const juce::MidiMessage& note, bool retrigger) noexcept;
+
+    /** Adds the next 64-sample block to two zeroed channels; an idle voice
+        leaves them untouched. */
+    void render (float** channels, int numChannels, int numSamples = blockSize) noexcept;
+
+    /** Note-off: the amplitude envelope enters its release. */
+    void release() noexcept;
+    /** Silences the voice at once, without a release phase. */
+    void stopNow() noexcept;
+
+    void setSampleRate (double rate);
+    /** Both cloud slots play (or not) the delay clouds. */
+    void setTalvoraActive (bool on) noexcept;
+
+    /** True while the voice still copies delay blocks from a pool cloud. */
+    bool isCopyingCloud() const noexcept;
+    bool isSounding() const noexcept { return active.load() != 0 || crossfadeBlocks.load() > 0; }
+    /** Nothing to render: silent and no delayed tail pending. */
+    bool isIdle() const noexcept { return ! isSounding() && startOffset == 0; }
+    int getKey() const noexcept { return noteOn.getNoteNumber(); }
+    int getChannel() const noexcept { return noteOn.getChannel(); }
+    int getIndex() const noexcept { return index; }
+
+    /** Diagnostic recorder, attached and detached on the message thread while
+        the engine is busy. */
+    void setRecorder (std::unique_ptr<VoiceRecorder> recorder);
+    VoiceRecorder* getRecorder() const noexcept { return recorder.get(); }
+
+    // State read by the voice manager and the tests.
+    std::atomic<int> active { 0 };
+    std::atomic<int> crossfadeBlocks { 0 };
+    std::atomic<int> parametersChanged { 0 };
+    bool releasing = false;
+    int startOffset = 0;
+    int currentSlot = 0;
+    float pitchBendRatio = 1.0f;
+    float velocityLevel = 1.0f;
+    const AdsrEnvelope& getAmplitude() const noexcept { return amplitude; }
+    const GainRamp& getSlotRamp (int slot) const noexcept { return slotRamps[(size_t) slot]; }
+    const GainRamp& getDryRamp() const noexcept { return dryRamp; }
+    const MTalvora& getCloudSlot (int slot) const noexcept { return *cloudSlots[(size_t) slot]; }
+
+    /** The glide's start interval: previous key - key, kept within one octave
+        of its pitch class when it is wider than 12 semitones. */
+    static int foldGlideInterval (int interval) noexcept;
+    /** Frequency ratio of the pitch wheel (0..16383, 8192 = centre) at the given depth in semitones. */
+    static float pitchBendRatioFor (int wheel, float depthSemitones) noexcept;
+    /** 1 - b + b * curve[velocity] with b = velocity amount / 100. */
+    static float velocityLevelFor (int velocity, const VoiceSettings& settings) noexcept;
+
+private:
+    enum SetUpMode { freshStart = 1, refresh = 2, retriggerStart = 3 };
+
+    void setUpNote (int mode, const MTalvora* cloud) noexcept;
+    void applyPitchBend() noexcept;
+    void renderBlock (float** channels) noexcept;
+    void renderGlide() noexcept;
+    void renderClassic (float** channels) noexcept;
+    void startOscillators() noexcept;
+    void endNote() noexcept;
+
+    MEngine& engine;
+    const int index;
+    std::array<std::unique_ptr<MTalvora>, 2> cloudSlots;
+    std::unique_ptr<VoiceRecorder> recorder;
+    juce::MidiMessage noteOn;
+    VoiceSettings settings;
+    double sampleRate = 44100.0;
+    int pitchWheel = 8192;
+    float oscillatorBend = 0.0f;   // semitones
+
+    std::array<WavetableOscillator, 2> oscillators;
+    GainRamp dryRamp { 0.5f }, wetRamp { 0.5f };
+    std::array<GainRamp, 2> slotRamps { GainRamp { 1.0f }, GainRamp { 0.0f } };
+    AdsrEnvelope amplitude;
+
+    float glideValue = 0.0f, glideStep = 0.0f;
+    int glideSamplesLeft = 0;
+
+    float delayBlock[2][blockSize] = {};
+    float classicBlock[blockSize] = {};
+    float oscillatorBlock[blockSize] = {};
+    float pitchBlock[blockSize] = {};
+    float shapeBlock[blockSize] = {};
+    float glideBlock[blockSize] = {};
+    float amplitudeBlock[blockSize] = {};
+    float env1Block[blockSize] = {};
+    float rates[2][blockSize] = {};
+    float slotBlocks[2][2][blockSize] = {};
+};
+}
