@@ -1,25 +1,14 @@
 #include "engine/ModelTable.h"
 
+#include "tests/support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 namespace talvora
 {
 namespace
 {
-struct TempFolder
-{
-    juce::TemporaryFile temp { "models" };
-    juce::File folder = temp.getFile();
-    TempFolder() { folder.createDirectory(); }
-    ~TempFolder() { folder.deleteRecursively(); }
-
-    juce::File write (const juce::String& name, const juce::String& text) const
-    {
-        auto file = folder.getChildFile (name);
-        file.replaceWithText (text, false, false, nullptr);
-        return file;
-    }
-};
+using test::TempFolder;
 
 juce::String line (float first)
 {

@@ -3,26 +3,15 @@
 #include "engine/PresetList.h"
 #include "platform/DialogService.h"
 
+#include "tests/support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 namespace talvora
 {
 namespace
 {
-struct TempFolder
-{
-    juce::TemporaryFile temp { "presets" };
-    juce::File folder = temp.getFile();
-    TempFolder() { folder.createDirectory(); }
-    ~TempFolder() { folder.deleteRecursively(); }
-
-    juce::File touch (const juce::String& relativePath) const
-    {
-        auto file = folder.getChildFile (relativePath);
-        file.create();
-        return file;
-    }
-};
+using test::TempFolder;
 
 /** A preset file as the writer below makes it: magic, then a name. */
 juce::File writePreset (const juce::File& file, juce::uint32 magic, const juce::String& name)
