@@ -1,9 +1,12 @@
 #pragma once
 
 #include "engine/AudioBusyGuard.h"
+#include "engine/ContentFolders.h"
 #include "engine/MidiFilter.h"
+#include "engine/ModelTable.h"
 #include "engine/ParameterSlot.h"
 #include "engine/PendingMidiQueue.h"
+#include "engine/PresetList.h"
 #include "engine/dsp/FixedBufferSizeConverter.h"
 #include "platform/MillisecondClock.h"
 
@@ -99,6 +102,34 @@ public:
 
     /** True when the host state starts like one of our state streams. */
     static bool looksLikeState (const void* data, int sizeInBytes) noexcept;
+
+    //==========================================================================
+    // Presets and models (message thread)
+    void loadModels();
+    int loadModel (const juce::File& file);
+    /** Writes the current model; its index, or -1 when the file lies outside
+        the model folders or could not be written (the user is told then). */
+    int saveModel (const juce::File& file);
+    void randomiseModel();
+    juce::String getModelName (int index) const { return models.getModelName (index); }
+    juce::String getModelFile (int index) const { return models.getModelFile (index); }
+
+    void setPresetFolder (const juce::File& folder);
+    juce::String getPresetName() const { return presets.getPresetName(); }
+    void setCurrentPreset (const juce::File& file) { presets.setCurrentPreset (file); }
+    juce::String getCurrentPresetPath() const { return presets.getCurrentPresetPath(); }
+    /** The first preset list: the current folder, or the factory presets when none is set. */
+    void scanInitialPresetFolder();
+
+    static juce::File getContentFolder() { return ContentFolders::getContentFolder(); }
+    static juce::File getFactoryPresetsFolder() { return ContentFolders::getFactoryPresetsFolder(); }
+    static juce::File getFactoryModelsFolder() { return ContentFolders::getFactoryModelsFolder(); }
+    static juce::File getFactorySamplesFolder() { return ContentFolders::getFactorySamplesFolder(); }
+    static juce::File getUserModelsFolder() { return ContentFolders::getUserModelsFolder(); }
+    static juce::File getUserPresetsFolder() { return ContentFolders::getUserPresetsFolder(); }
+
+    ModelTable models;
+    PresetList presets;
 
     //==========================================================================
     // Fields other parts read or write
