@@ -36,6 +36,8 @@ MEngine::MEngine (juce::AudioProcessor* owner, MillisecondClock& c)
 
     keyboardState.reset();
     markParametersChanged();
+
+    createParameters();
 }
 
 MEngine::~MEngine()
@@ -64,6 +66,7 @@ void MEngine::prepare (double newRate, int newBlockSize)
     testTone.prepareToPlay (fixedBlockSize, newRate);
     testTone.setFrequency (440.0);
     deviceMidi.ensureSize (4096);
+    heldMidi.ensureSize (16 * PendingMidiQueue::capacity);
 
     if (! prepared)
     {
@@ -145,11 +148,15 @@ void MEngine::processMidiBuffer (juce::MidiBuffer& midi)
 {
     // MIDI kept back while the engine was busy goes first, in arrival order.
     if (! pendingMidi.isEmpty())
-        pendingMidi.drain (clock.now(), [this] (const juce::MidiMessage& m)
-        {
-            keyboardState.processNextMidiEvent (m);
-            handleMidiMessage (m);
-        });
+    {
+        heldMidi.clear();
+        pendingMidi.drain (clock.now(), [this] (const juce::MidiMessage& m) { heldMidi.addEvent (m, 0); });
+        // The keyboard display follows the held notes too (under its own lock).
+        keyboardState.processNextMidiBuffer (heldMidi, 0, 1, false);
+        for (const auto metadata : heldMidi)
+            handleMidiMessage (metadata.getMessage());
+        heldMidi.clear();
+    }
 
     for (const auto metadata : midi)
         handleMidiMessage (metadata.getMessage());
@@ -204,9 +211,10 @@ void MEngine::processFixedBlock (float** channels, int numChannels, int numSampl
         return;
     }
 
+    applySustainRequest();
     if (parametersChanged.exchange (0) != 0)
     {
-        // The drive and the synced LFO rate pick up their settings here.
+        applyChangedSettings();
         voiceManager->markParametersChanged();
     }
 

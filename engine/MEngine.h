@@ -7,6 +7,7 @@
 #include "engine/ParameterSlot.h"
 #include "engine/PendingMidiQueue.h"
 #include "engine/PresetList.h"
+#include "engine/SoundSettings.h"
 #include "engine/dsp/FixedBufferSizeConverter.h"
 #include "platform/MillisecondClock.h"
 
@@ -161,6 +162,75 @@ public:
     // Sound settings, value map, global settings and tuning (owned by the
     // parameter/value-map work; add members here).
 
+    // The parameter table: slot 0..71 carry engine values, 72..127 are free.
+    void addParameter (int id, const juce::String& name, float min, float max, float defaultValue,
+                       float step, int curve, bool rendersTalvora, bool automatable);
+    void createParameters();
+    /** The first slot bound to the id, or null. */
+    ParameterSlot* getParameterSlot (int id) noexcept;
+    /** Number of loaded models; the maximum of "Talv-Type". */
+    int getNumModels() const noexcept;
+
+    // Editor writes: wrapped in a host gesture and reported to the host for
+    // automatable slots (the host's own value is not written back).
+    void setValueNotifyingHost (int id, float value, int subIndex);
+    void beginParameterGesture (int slot);
+    void endParameterGesture (int slot);
+    /** Sends every automatable slot's current value to the host. */
+    void updateHostParameters();
+
+    // The value map: every ParameterId in its own unit, with its effects.
+    void setValue (int id, float value, int subIndex);
+    float getValue (int id, int subIndex);
+
+    /** Work that host automation and MIDI learn leave for the message thread
+        (cloud resets, change messages). Called by the 40 ms timer. */
+    void runDeferredWork();
+
+    /** The audio side's share of a settings change: the synced LFO rate (and
+        the drive's settings). Audio thread, when parametersChanged was set. */
+    void applyChangedSettings() noexcept;
+    /** Applies a sustain-pedal change asked for by the message thread. Audio thread. */
+    void applySustainRequest() noexcept;
+
+    SoundSettings sound;
+
+    /** How often each effect of the value map has run (for diagnostics and tests). */
+    struct EffectCounts
+    {
+        std::atomic<int> changeMessages { 0 };
+        std::atomic<int> talvoraResets { 0 };
+        std::atomic<int> envelopeUpdates { 0 };
+    };
+    EffectCounts effectCounts;
+
+private:
+    int getSlotIndex (int id) const noexcept;
+    /** Env-2 stage values go to the selected stage, every other id to sub-index 0. */
+    int getHostSubIndex (int id) const noexcept;
+    /** The host's value is reached through the processor's parameter object. */
+    juce::AudioProcessorParameter* getHostParameter (int slot) const noexcept;
+    void writeValue (int id, float value, int subIndex, bool fromHost);
+    bool writeEnvelopeValue (int id, float value);
+    float readEnvelopeValue (int id, int subIndex) const noexcept;
+    /** What getValue would answer after writing value: the setter's rounding
+        and conversions without its effects. */
+    float getValueAfterWrite (int id, float value, int subIndex);
+    void setModelIndex (float value, bool fromHost);
+    void updateSyncedLfoRate() noexcept;
+    void requestChangeMessage (bool deferred);
+    void requestTalvoraReset (bool deferred);
+    void postChangeMessage();
+    void resetTalvorasCounted();
+    void updateVoiceEnvelopes() noexcept;
+
+    std::atomic<bool> changeMessagePending { false };
+    std::atomic<bool> talvoraResetPending { false };
+    /** -1 none, else the pedal state (0 up, 1 down) the audio thread is to take. */
+    std::atomic<int> sustainRequest { -1 };
+
+public:
+
     //==========================================================================
     VoiceManager& getVoiceManager() noexcept { return *voiceManager; }
     MTalvoraPool& getPool() noexcept { return *pool; }
@@ -203,6 +273,8 @@ private:
     std::array<std::atomic<float>, numSlots> hostValues {};
     std::unique_ptr<MTalvoraPool> pool;
     juce::MidiBuffer deviceMidi;
+    /** MIDI kept back while busy, on its way into the next block. */
+    juce::MidiBuffer heldMidi;
     PendingMidiQueue pendingMidi;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MEngine)

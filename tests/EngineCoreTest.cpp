@@ -229,6 +229,21 @@ TEST (EngineBusy, ReconfiguringWhileAudioRunsLosesNoNoteOff)
         }
     });
 
+    // The editor's pitch-bend slider and on-screen keyboard act from the
+    // message thread too: the wheel through the MIDI handler, the keys
+    // through the keyboard state that the audio callback reads.
+    std::thread editorThread ([&]
+    {
+        int value = 0;
+        while (running.load())
+        {
+            engine.handleMidiMessage (juce::MidiMessage::pitchWheel (1, value));
+            value = (value + 97) % 16384;
+            engine.keyboardState.noteOn (2, 90, 0.5f);
+            engine.keyboardState.noteOff (2, 90, 0.0f);
+        }
+    });
+
     juce::AudioBuffer<float> buffer (2, 128);
     juce::MidiBuffer midi;
     midi.ensureSize (512);
@@ -244,6 +259,7 @@ TEST (EngineBusy, ReconfiguringWhileAudioRunsLosesNoNoteOff)
     }
     running.store (false);
     messageThread.join();
+    editorThread.join();
     EXPECT_GE (block - engine.hostBlockCount.load(), 50) << "the busy path was hardly exercised";
 
     midi.clear();
