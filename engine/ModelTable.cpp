@@ -32,6 +32,7 @@ ModelTable::ModelTable()
 void ModelTable::add (const juce::String& name, const juce::String& path, const Times& values)
 {
     times[(size_t) count] = values;
+    rowReplaced[(size_t) count] = false;
     names.add (name);
     files.add (path);
     ++count;
@@ -41,6 +42,7 @@ void ModelTable::rebuild (const juce::Array<juce::File>& folders)
 {
     for (auto& row : times)
         row.fill (0.0f);
+    rowReplaced.fill (false);
     names.clear();
     files.clear();
     count = 0;
@@ -82,6 +84,26 @@ int ModelTable::saveModel (const juce::File& file, const juce::Array<juce::File>
 
     rebuild (folders);
     return files.indexOf (file.getFullPathName());
+}
+
+void ModelTable::applyStoredTimes (int index, const juce::String& storedName, const float* stored, int storedCount)
+{
+    if (! juce::isPositiveAndBelow (index, maxModels))
+        return;
+    const auto row = (size_t) index;
+    if (storedName == getModelName (index))
+    {
+        if (rowReplaced[row])
+            times[row] = rowsBeforeStoredTimes[row];
+        rowReplaced[row] = false;
+        return;
+    }
+    if (! rowReplaced[row])
+        rowsBeforeStoredTimes[row] = times[row];
+    rowReplaced[row] = true;
+    const int n = juce::jlimit (0, numTimes, storedCount);
+    for (int i = 0; i < n; ++i)
+        times[row][(size_t) i] = stored[i];
 }
 
 void ModelTable::randomise (juce::Random& random)

@@ -39,6 +39,13 @@ public:
         elsewhere. writeFailed tells a failed write apart from -1 for that. */
     int saveModel (const juce::File& file, const juce::Array<juce::File>& folders, bool& writeFailed);
 
+    /** The delay times a stored sound carries for its model. When the stored
+        name differs from the model's name the sound was made with other times:
+        the first min(count, 32) of them replace the row (index 0..63, also an
+        unused one) and the row as it was is kept aside. When a later sound names
+        the model correctly, the kept row comes back. */
+    void applyStoredTimes (int index, const juce::String& storedName, const float* stored, int storedCount);
+
     /** Moves every time of the current model by less than 5 ms, reflected into 0..10000. */
     void randomise (juce::Random& random);
 
@@ -60,6 +67,8 @@ private:
     void add (const juce::String& name, const juce::String& path, const Times& values);
 
     std::array<Times, maxModels> times {};
+    std::array<Times, maxModels> rowsBeforeStoredTimes {};
+    std::array<bool, maxModels> rowReplaced {};
     juce::StringArray names, files;
     int count = 0;
     std::atomic<int> current { 0 };

@@ -185,6 +185,36 @@ TEST (ModelTableTest, FailedSaveKeepsTheOldFile)
     EXPECT_EQ (file.loadFileAsString(), line (7));
 }
 
+TEST (ModelTableTest, StoredTimesOfAnotherModelAreUndoneWhenTheModelIsNamedAgain)
+{
+    ModelTable table;
+    auto edited = ModelTable::getSteadyTimes();
+    edited[3] = 123.0f; // an unsaved edit
+    table.getTimes (0) = edited;
+
+    ModelTable::Times stored {};
+    stored.fill (7.0f);
+    table.applyStoredTimes (0, "old hall", stored.data(), 40);
+    EXPECT_EQ (table.getTimes (0), stored);
+    EXPECT_EQ (table.getModelName (0), "steady");
+
+    // A second foreign sound does not lose the row as it was.
+    stored.fill (9.0f);
+    table.applyStoredTimes (0, "other", stored.data(), 4);
+    EXPECT_EQ (table.getTimes (0)[3], 9.0f);
+    EXPECT_EQ (table.getTimes (0)[4], 7.0f);
+
+    table.applyStoredTimes (0, "steady", stored.data(), 32);
+    EXPECT_EQ (table.getTimes (0), edited);
+
+    // An unused row takes the times; an index outside the table changes nothing.
+    table.applyStoredTimes (10, "gone", stored.data(), 32);
+    EXPECT_EQ (table.getTimes (10)[0], 9.0f);
+    table.applyStoredTimes (64, "gone", stored.data(), 32);
+    table.applyStoredTimes (-1, "gone", stored.data(), 32);
+    EXPECT_EQ (table.getTimes (1), ModelTable::getFastPacedTimes());
+}
+
 TEST (ModelTableTest, RandomWalkStaysWithinFiveMsAndReflects)
 {
     ModelTable table;
