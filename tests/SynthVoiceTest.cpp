@@ -1,0 +1,307 @@
+#include "engine/GlissaroAudioProcessor.h"
+#include "engine/GlobalSettings.h"
+#include "engine/MEngine.h"
+#include "engine/VoiceManager.h"
+#include "support/RealtimeGuard.h"
+#include "support/SignalAnalysis.h"
+#include "support/Spectrum.h"
+#include "tools/talvora-render/OfflineRenderer.h"
+
+#include <gtest/gtest.h>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+using namespace talvora;
+using namespace talvora::test;
+
+namespace
+{
+/** A plain sine at full level with a flat envelope: the classic path alone. */
+void sineSound (VoiceSettings& s)
+{
+    s.oscillators[0] = { true, 1.0f, 0, 0.0f, 0.0f, 0.0f };
+    s.oscillators[1].on = false;
+    s.env1.attackMs = 0.0f;
+    s.env1.sustainDb = 0.0f;
+    s.velocityAmount = 0.0f;
+}
+
+juce::AudioBuffer<float> renderNotes (std::vector<RenderNote> notes, double seconds, double rate = 44100.0,
+                                      const std::function<void (MEngine&)>& setUp = {}, int blockSize = 512,
+                                      bool randomBlocks = false)
+{
+    RenderOptions options;
+    options.seconds = seconds;
+    options.sampleRate = rate;
+    options.blockSize = blockSize;
+    options.randomBlocks = randomBlocks;
+    options.maxRandomBlock = 700;
+    options.notes = std::move (notes);
+
+    juce::AudioBuffer<float> result;
+    juce::String error;
+    const bool ok = OfflineRenderer::render (options, result, error, [&] (GlissaroAudioProcessor& p)
+    {
+        auto& engine = p.getEngine();
+        sineSound (engine.getVoiceManager().soundSettings);
+        if (setUp)
+            setUp (engine);
+    });
+    EXPECT_TRUE (ok) << error;
+    return result;
+}
+
+std::vector<float> channel (const juce::AudioBuffer<float>& b, int start = 0, int length = -1)
+{
+    if (length < 0)
+        length = b.getNumSamples() - start;
+    return { b.getReadPointer (0) + start, b.getReadPointer (0) + start + length };
+}
+
+double cents (double measured, double expected) { return 1200.0 * std::log2 (measured / expected); }
+}
+
+TEST (SynthVoicePitch, Note69Is440HzAtEveryRate)
+{
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        const auto out = renderNotes ({ { 69, 0.0, 2.0, 100 } }, 1.5, rate);
+        const double f = estimateFrequency (channel (out), rate, (int) (0.1 * rate));
+        EXPECT_NEAR (cents (f, 440.0), 0.0, 0.1) << rate << " Hz: " << f;
+    }
+}
+
+TEST (SynthVoicePitch, PitchWheelAtItsEndsAndCentre)
+{
+    struct Case { int wheel; double semitones; };
+    const Case cases[] = { { 0, -1.0 }, { 8192, 0.0 }, { 16383, 1.0 } };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_NEAR (SynthVoice::pitchBendRatioFor (c.wheel, 1.0f), std::pow (2.0, c.semitones / 12.0), 1e-6);
+        const auto out = renderNotes ({ { 69, 0.0, 2.0, 100 } }, 1.0, 44100.0,
+                                      [&] (MEngine& e) { e.pitchWheel.store (c.wheel); });
+        const double f = estimateFrequency (channel (out), 44100.0, 4410);
+        EXPECT_NEAR (cents (f, 440.0), c.semitones * 100.0, 0.2) << "wheel " << c.wheel;
+    }
+}
+
+TEST (SynthVoicePitch, GlideIntervalKeepsItsPitchClassWithinAnOctave)
+{
+    struct Case { int interval, folded; };
+    const Case cases[] = { { 0, 0 }, { 7, 7 }, { 12, 12 }, { 13, 1 }, { 19, 7 }, { 24, 12 }, { 25, 1 },
+                           { -12, -12 }, { -13, -1 }, { -19, -7 }, { -24, -12 }, { -36, -12 } };
+    for (const auto& c : cases)
+        EXPECT_EQ (SynthVoice::foldGlideInterval (c.interval), c.folded) << c.interval;
+}
+
+TEST (SynthVoicePitch, ASecondNoteGlidesFromTheFoldedInterval)
+{
+    // 19 semitones above: the glide starts 7 semitones up and reaches the key.
+    const auto out = renderNotes ({ { 76, 0.0, 0.1, 100 }, { 57, 0.2, 2.0, 100 } }, 1.2, 44100.0,
+                                  [] (MEngine& e) { e.getVoiceManager().soundSettings.glideMs = 500.0f; });
+    const int start = (int) (0.2 * 44100);
+    const double early = estimateFrequency (channel (out, start + 64, 441), 44100.0);
+    const double late = estimateFrequency (channel (out, start + 30000, 8000), 44100.0);
+    EXPECT_NEAR (cents (early, 220.0), 700.0, 15.0);
+    EXPECT_NEAR (cents (late, 220.0), 0.0, 0.5);
+}
+
+TEST (SynthVoiceTiming, OnsetLandsAtTheNotesSample)
+{
+    for (bool randomBlocks : { false, true })
+        for (double start : { 0.0, 100.0 / 44100.0, 1000.0 / 44100.0, 0.25 })
+        {
+            const auto out = renderNotes ({ { 69, start, 1.0, 100 } }, 0.5, 44100.0, {}, 512, randomBlocks);
+            const int expected = (int) std::llround (start * 44100.0);
+            int onset = -1;
+            for (int i = 0; i < out.getNumSamples() && onset < 0; ++i)
+                if (out.getSample (0, i) != 0.0f)
+                    onset = i;
+            if (randomBlocks)
+            {
+                EXPECT_GE (onset, expected) << start;
+                EXPECT_LE (onset, expected + 64 + 1) << start;
+            }
+            else
+            {
+                // The sine starts at phase 0: its first sample is 0.
+                EXPECT_EQ (onset, expected + 1) << start;
+            }
+        }
+}
+
+TEST (SynthVoiceLevel, VelocityLevelsAsATable)
+{
+    struct Case { float amount, sensitivity; int velocity; float level; };
+    const Case cases[] = {
+        { 0.0f, -25.0f, 1, 1.0f },  { 0.0f, 50.0f, 127, 1.0f },    { 100.0f, 0.0f, 64, 0.5f },
+        { 100.0f, 0.0f, 32, 0.25f }, { 50.0f, 0.0f, 64, 0.75f },    { 100.0f, -100.0f, 64, 0.0625f },
+        { 100.0f, 100.0f, 16, std::pow (0.125f, 0.25f) },
+    };
+    for (const auto& c : cases)
+    {
+        VoiceSettings s;
+        s.velocityAmount = c.amount;
+        s.setSensitivity (c.sensitivity);
+        EXPECT_NEAR (SynthVoice::velocityLevelFor (c.velocity, s), c.level, 1e-5)
+            << c.amount << " " << c.sensitivity << " " << c.velocity;
+    }
+
+    // Rendered: amount 100 with sensitivity 0 scales the level by velocity / 128.
+    auto setUp = [] (MEngine& e)
+    {
+        auto& s = e.getVoiceManager().soundSettings;
+        s.velocityAmount = 100.0f;
+        s.setSensitivity (0.0f);
+    };
+    const auto loud = renderNotes ({ { 69, 0.0, 1.0, 127 } }, 0.5, 44100.0, setUp);
+    const auto soft = renderNotes ({ { 69, 0.0, 1.0, 32 } }, 0.5, 44100.0, setUp);
+    const double ratio = rms (soft.getReadPointer (0, 4410), 8820) / rms (loud.getReadPointer (0, 4410), 8820);
+    EXPECT_NEAR (ratio, 32.0 / 127.0, 0.002);
+}
+
+TEST (SynthVoiceLevel, ReleaseFollowsEnv1Release)
+{
+    for (float releaseMs : { 100.0f, 400.0f })
+    {
+        const double off = 0.3;
+        const auto out = renderNotes ({ { 69, 0.0, off, 100 } }, 1.2, 44100.0,
+                                      [&] (MEngine& e) { e.getVoiceManager().soundSettings.env1.releaseMs = releaseMs; });
+        const int offSample = (int) (off * 44100);
+        const int releaseSamples = (int) (releaseMs * 44.1f);
+        const double held = rms (out.getReadPointer (0, offSample - 4410), 4410);
+        const double half = rms (out.getReadPointer (0, offSample + releaseSamples / 2 - 220), 441);
+        EXPECT_LT (half, held * 0.5) << releaseMs;
+        EXPECT_GT (half, held * 0.001) << releaseMs;
+
+        int lastSound = 0;
+        for (int i = 0; i < out.getNumSamples(); ++i)
+            if (out.getSample (0, i) != 0.0f)
+                lastSound = i;
+        // Note-offs take effect at the start of the host block (512) that holds them.
+        const int releaseStart = offSample / 512 * 512;
+        EXPECT_GE (lastSound, releaseStart + releaseSamples - 64) << releaseMs;
+        EXPECT_LE (lastSound, releaseStart + releaseSamples + 64) << releaseMs;
+    }
+}
+
+TEST (SynthVoiceLevel, DryGainAtTheSilenceThresholdIsExactlySilent)
+{
+    const auto out = renderNotes ({ { 69, 0.0, 1.0, 100 } }, 0.2, 44100.0,
+                                  [] (MEngine& e) { e.getVoiceManager().soundSettings.dryGain = 0.0002f; });
+    EXPECT_EQ (peak (out.getReadPointer (0), out.getNumSamples()), 0.0);
+}
+
+namespace
+{
+struct DirectEngine
+{
+    DirectEngine()
+    {
+        engine.prepare (44100.0, 512);
+        sineSound (vm.soundSettings);
+    }
+
+    void play (juce::MidiBuffer& midi, int samples = 512)
+    {
+        juce::AudioBuffer<float> buffer (2, samples);
+        buffer.clear();
+        engine.process (buffer, midi);
+        midi.clear();
+        lastBlock = buffer;
+    }
+
+    MEngine engine { nullptr };
+    VoiceManager& vm = engine.getVoiceManager();
+    juce::AudioBuffer<float> lastBlock;
+};
+}
+
+TEST (SynthVoiceRetrigger, CrossFadeLastsExactlyOneBlock)
+{
+    DirectEngine d;
+    d.vm.setMaxVoices (1);
+    d.engine.setNumVoices (1);
+
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    d.play (midi, 64);
+    midi.addEvent (juce::MidiMessage::noteOff (1, 60, (juce::uint8) 0), 0);
+    d.play (midi, 64);
+
+    auto* voice = d.vm.getVoice (0);
+    const int oldSlot = voice->currentSlot;
+    d.vm.noteOn (juce::MidiMessage::noteOn (1, 62, (juce::uint8) 100));
+    ASSERT_EQ (voice->getKey(), 62);
+    EXPECT_EQ (voice->crossfadeBlocks.load(), 1);
+    EXPECT_NE (voice->currentSlot, oldSlot);
+    EXPECT_EQ (voice->getSlotRamp (oldSlot).remainingSamples, 64);
+    EXPECT_EQ (voice->getSlotRamp (1 - oldSlot).remainingSamples, 64);
+    EXPECT_FALSE (voice->getCloudSlot (oldSlot).isCopying());
+
+    d.play (midi, 64);
+    EXPECT_EQ (voice->crossfadeBlocks.load(), 0);
+    EXPECT_EQ (voice->getSlotRamp (oldSlot).current, 0.0f);
+    EXPECT_EQ (voice->getSlotRamp (1 - oldSlot).current, 1.0f);
+    EXPECT_FALSE (voice->getSlotRamp (oldSlot).isRamping());
+    EXPECT_TRUE (voice->active.load() != 0 && ! voice->releasing);
+}
+
+TEST (SynthVoiceRetrigger, AStoppedVoiceDoesNotReplayItsOldTail)
+{
+    DirectEngine d;
+    d.vm.setMaxVoices (1);
+    d.engine.setNumVoices (1);
+
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 30); // a delayed voice
+    d.play (midi, 512);
+    d.vm.stopVoices (0);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 100);
+    d.play (midi, 64);
+    EXPECT_EQ (peak (d.lastBlock.getReadPointer (0), 64), 0.0) << "silent until the new note's own sample";
+}
+
+TEST (SynthVoiceChord, SixteenVoicesOfEveryWaveStayBoundedWithoutAllocating)
+{
+    for (int wave = 0; wave < 4; ++wave)
+    {
+        DirectEngine d;
+        d.vm.setMaxVoices (16);
+        d.engine.setNumVoices (16);
+        d.vm.soundSettings.oscillators[0].wave = wave;
+        d.vm.soundSettings.oscillators[1] = { true, 1.0f, wave, 7.0f, 3.0f, 50.0f };
+
+        double maxPeak = 0.0;
+        bool finite = true;
+        int allocations = 0;
+        juce::MidiBuffer midi;
+        midi.ensureSize (1024);
+        for (int block = 0; block < 200; ++block)
+        {
+            if (block % 40 == 0)
+                for (int v = 0; v < 16; ++v)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, 36 + v * 3, (juce::uint8) (40 + v * 5)), v * 7);
+            if (block % 40 == 30)
+                for (int v = 0; v < 16; ++v)
+                    midi.addEvent (juce::MidiMessage::noteOff (1, 36 + v * 3, (juce::uint8) 0), v);
+
+            juce::AudioBuffer<float> buffer (2, 512);
+            buffer.clear();
+            {
+                RealtimeGuard guard;
+                d.engine.process (buffer, midi);
+                allocations += guard.getAllocations();
+            }
+            midi.clear();
+            finite = finite && allFinite (buffer.getReadPointer (0), 512) && allFinite (buffer.getReadPointer (1), 512);
+            maxPeak = std::max (maxPeak, peak (buffer.getReadPointer (0), 512));
+        }
+        EXPECT_TRUE (finite) << "wave " << wave;
+        EXPECT_GT (maxPeak, 0.1) << "wave " << wave;
+        EXPECT_LT (maxPeak, 16.0) << "wave " << wave;
+        EXPECT_EQ (allocations, 0) << "wave " << wave;
+    }
+}
