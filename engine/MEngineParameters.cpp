@@ -1,25 +1,162 @@
+// The host's side of the parameter table: names, units, defaults, step counts
+// and the automation rule. Every query reads the slots directly.
+
 #include "engine/MEngine.h"
+#include "engine/GlobalSettings.h"
+#include "engine/MTalvoraPool.h"
+#include "engine/ParameterId.h"
+#include "engine/SettingsText.h"
+#include "engine/UnitCurve.h"
 
 #include <cmath>
 
 namespace talvora
 {
-// Host-slot access. A free slot keeps the host's value and affects nothing.
+namespace
+{
+constexpr int continuousSteps = 2147483647;
+}
+
+bool MEngine::isParameterAutomatable (int slot) const
+{
+    // Evaluated at every call, so switching "Full Automation" changes at once
+    // which slots the host may move. JUCE 7's VST3 wrapper, however, asks once,
+    // when the plug-in loads, and reports the flag to the host from then on:
+    // VST3 hosts see a change of "Full Automation" after reloading the plug-in.
+    if (slot < 0 || slot >= numSlots)
+        return false;
+
+    const auto& s = slots[(size_t) slot];
+    if (s.isFree())
+        return false;
+
+    if (GlobalSettings::fullAutomation.load())
+        return s.automatable || s.extended;
+
+    // Without full automation a slot that re-renders the delay clouds stays
+    // out of the host's reach: automating it would re-render all the time.
+    return s.automatable && ! s.extended;
+}
 
 float MEngine::getParameter (int slot)
 {
-    if (slot < 0 || slot >= numSlots)
-        return 0.0f;
-    return hostValues[(size_t) slot].load();
+    if (! isParameterAutomatable (slot))
+        return slot >= 0 && slot < numSlots ? hostValues[(size_t) slot].load() : 0.0f;
+
+    const auto& s = slots[(size_t) slot];
+    const float value = getValue (s.parameterId, getHostSubIndex (s.parameterId));
+    return (float) normaliseValue (s.minimum, s.maximum, s.curve, value);
 }
 
 void MEngine::setParameter (int slot, float value)
 {
     if (slot < 0 || slot >= numSlots || ! std::isfinite (value))
         return;
-    if (std::abs (value - hostValues[(size_t) slot].load()) < 0.00001f)
+
+    auto& cached = hostValues[(size_t) slot];
+    const bool sameAsCached = std::abs (value - cached.load()) < 0.00001f;
+
+    if (! isParameterAutomatable (slot))
+    {
+        if (! sameAsCached)
+            cached.store (value);
         return;
-    hostValues[(size_t) slot].store (value);
+    }
+
+    const auto& s = slots[(size_t) slot];
+    const int id = s.parameterId;
+    const int subIndex = getHostSubIndex (id);
+    const auto engineValue = (float) denormaliseValue (s.minimum, s.maximum, s.curve, value);
+
+    // The cached value alone cannot tell a repeat: editor writes and presets
+    // change the engine without touching it. A write repeats only when it also
+    // leaves the engine's value as it is (after the setter's own rounding, so
+    // repeated writes to rounding selectors do not re-render every time).
+    if (sameAsCached && getValueAfterWrite (id, engineValue, subIndex) == getValue (id, subIndex))
+        return;
+
+    cached.store (value);
+    writeValue (id, engineValue, subIndex, true);
+
+    if (s.rendersTalvora)
+    {
+        pool->requestRender (true);
+        stampRenderChange();
+    }
+
+    // Host writes may arrive on the audio thread: the editor hears of them
+    // from the message thread.
+    requestChangeMessage (true);
+}
+
+int MEngine::getSlotIndex (int id) const noexcept
+{
+    if (id < 0)
+        return -1;
+    for (int i = 0; i < numSlots; ++i)
+        if (slots[(size_t) i].parameterId == id)
+            return i;
+    return -1;
+}
+
+int MEngine::getHostSubIndex (int id) const noexcept
+{
+    if (id >= ParameterId::env2StageOn && id <= ParameterId::env2Center)
+        return sound.env2.selectedStage;
+    return 0;
+}
+
+juce::AudioProcessorParameter* MEngine::getHostParameter (int slot) const noexcept
+{
+    if (processor == nullptr || slot < 0)
+        return nullptr;
+    const auto& parameters = processor->getParameters();
+    return slot < parameters.size() ? parameters[slot] : nullptr;
+}
+
+void MEngine::beginParameterGesture (int slot)
+{
+    if (! isParameterAutomatable (slot))
+        return;
+    if (auto* parameter = getHostParameter (slot))
+        parameter->beginChangeGesture();
+    gestureOpen = true;
+}
+
+void MEngine::endParameterGesture (int slot)
+{
+    if (! isParameterAutomatable (slot))
+        return;
+    if (auto* parameter = getHostParameter (slot))
+        parameter->endChangeGesture();
+    gestureOpen = false;
+}
+
+void MEngine::setValueNotifyingHost (int id, float value, int subIndex)
+{
+    const int slot = getSlotIndex (id);
+    const bool ownGesture = ! gestureOpen;
+    if (ownGesture)
+        beginParameterGesture (slot);
+
+    setValue (id, value, subIndex);
+
+    // Only the host's listeners hear of the new value; the parameter's
+    // setValue (which would write it back into the engine) is not called.
+    if (isParameterAutomatable (slot))
+        if (auto* parameter = getHostParameter (slot))
+            parameter->sendValueChangedMessageToListeners (getParameter (slot));
+
+    if (ownGesture)
+        endParameterGesture (slot);
+}
+
+void MEngine::updateHostParameters()
+{
+    for (int slot = 0; slot < numSlots; ++slot)
+        if (isParameterAutomatable (slot))
+            if (auto* parameter = getHostParameter (slot))
+                parameter->sendValueChangedMessageToListeners (getParameter (slot));
 }
 
 juce::String MEngine::getParameterName (int slot) const
@@ -36,25 +173,31 @@ juce::String MEngine::getParameterLabel (int slot) const
     return slots[(size_t) slot].label;
 }
 
-juce::String MEngine::getParameterText (int)
+juce::String MEngine::getParameterText (int slot)
 {
-    return juce::String (0.0f);
+    if (slot < 0 || slot >= numSlots || slots[(size_t) slot].isFree())
+        return SettingsText::formatFloat (0.0f);
+
+    // The same sub-index as getParameter, so text and value always agree.
+    const auto& s = slots[(size_t) slot];
+    auto text = SettingsText::formatFloat (getValue (s.parameterId, getHostSubIndex (s.parameterId)));
+    if (s.label.isNotEmpty())
+        text << " " << s.label;
+    return text;
 }
 
-float MEngine::getParameterDefaultValue (int) const
+float MEngine::getParameterDefaultValue (int slot) const
 {
-    return 0.0f;
+    if (slot < 0 || slot >= numSlots || slots[(size_t) slot].isFree())
+        return 0.0f;
+    const auto& s = slots[(size_t) slot];
+    return (float) normaliseValue (s.minimum, s.maximum, s.curve, s.defaultValue);
 }
 
 int MEngine::getParameterNumSteps (int slot) const
 {
-    if (slot >= 0 && slot < numSlots && ! slots[(size_t) slot].isFree() && slots[(size_t) slot].curve == 2)
+    if (slot >= 0 && slot < numSlots && ! slots[(size_t) slot].isFree() && slots[(size_t) slot].curve == UnitCurve::onOff)
         return 2;
-    return 2147483647;
-}
-
-bool MEngine::isParameterAutomatable (int) const
-{
-    return false;
+    return continuousSteps;
 }
 }

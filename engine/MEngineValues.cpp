@@ -1,0 +1,455 @@
+// The value map: every ParameterId written and read in its own unit, with the
+// effects a change needs (voices re-reading their settings, a change message,
+// a cloud reset or re-render, a voice-count change).
+
+#include "engine/MEngine.h"
+#include "engine/MTalvoraPool.h"
+#include "engine/ParameterId.h"
+#include "engine/VoiceManager.h"
+#include "engine/GlobalSettings.h"
+#include "engine/dsp/ValueConversions.h"
+
+#include <cmath>
+
+namespace talvora
+{
+namespace
+{
+using namespace ValueConversions;
+namespace P = ParameterId;
+
+int stageIndex (int subIndex) noexcept
+{
+    return clampInt (subIndex, 0, Env2Settings::numStages - 1);
+}
+
+/** "LFO Nom" and "LFO Denom" keep whole numbers of at least 1. */
+float syncFactor (float v) noexcept
+{
+    return (float) truncated ((v > 1.0f ? v : 1.0f) + 0.5f);
+}
+
+float wetFromMix (float percent) noexcept
+{
+    return std::sqrt (juce::jlimit (0.0f, 100.0f, percent) / 100.0f);
+}
+
+float dryFromMix (float percent) noexcept
+{
+    return std::sqrt (1.0f - juce::jlimit (0.0f, 100.0f, percent) / 100.0f);
+}
+}
+
+//==============================================================================
+void MEngine::setValue (int id, float value, int subIndex)
+{
+    writeValue (id, value, subIndex, false);
+}
+
+void MEngine::writeValue (int id, float v, int subIndex, bool fromHost)
+{
+    if (! std::isfinite (v))
+        return;
+
+    if (writeEnvelopeValue (id, v))
+    {
+        updateVoiceEnvelopes();
+        return;
+    }
+
+    if (setOscillatorValue (sound.oscillators, id, v, subIndex))
+    {
+        markParametersChanged();
+        return;
+    }
+
+    auto& env2 = sound.env2;
+    auto& stage = env2.stages[stageIndex (subIndex)];
+    auto& lfo = sound.lfo[0];
+    auto& vcf = sound.vcf;
+    auto& talv = sound.talvora;
+    bool changesVoices = true;
+
+    switch (id)
+    {
+        case P::wetLevel:          sound.mix.wetGain = decibelsToGain (v); break;
+        case P::dryLevel:          sound.mix.dryGain = decibelsToGain (v); break;
+        case P::dryWetMix:
+            sound.mix.wetGain = wetFromMix (v);
+            sound.mix.dryGain = dryFromMix (v);
+            break;
+        case P::mainVolume:        sound.masterGain = decibelsToGain (v); changesVoices = false; break;
+        case P::storedInteger:     sound.storedInteger = rounded (v); changesVoices = false; break;
+
+        case P::env2StageOn:       stage.on = isOn (v); break;
+        case P::env2Time:          stage.timeMs = v; break;
+        case P::env2Level:         stage.levelPercent = v; break;
+        case P::env2Curve:         stage.curvePercent = v; break;
+        case P::env2Repeat:        env2.repeat = isOn (v); break;
+        case P::env2Early:         env2.earlyPercent = v; changesVoices = false; break;
+        case P::env2Stage:         env2.selectedStage = stageIndex (truncated (v)); changesVoices = false; break;
+        case P::env2Center:        env2.centered = isOn (v); changesVoices = false; break;
+
+        case P::vcfOn:             vcf.on = isOn (v); requestChangeMessage (fromHost); break;
+        case P::vcfType:           vcf.type = clampInt (truncated (v), 0, 17); break;
+        case P::vcfCutoff:         vcf.cutoffHz = v; break;
+        case P::vcfResonance:      vcf.resonancePercent = v; break;
+        case P::filterPage:
+            sound.filterPage = v > 0.5f;
+            requestChangeMessage (fromHost);
+            changesVoices = false;
+            break;
+        case P::vcfModLfo:         vcf.lfoDepth = v; break;
+        case P::vcfModEnv1:        vcf.env1Depth = v; break;
+        case P::vcfModEnv2:        vcf.env2Depth = v; break;
+        case P::vcfModVelocity:    vcf.velocityDepth = v; break;
+        case P::vcfModKey:         vcf.keyTracking = v; changesVoices = false; break;
+        case P::vcfStoredFloat:    vcf.storedFloat = v; break;
+        case P::vcfStoredSwitch:   vcf.storedSwitch = isOn (v); break;
+
+        case P::lfoRate:           lfo.rateHz = v; break;
+        case P::lfoLate:           lfo.lateMs = v; break;
+        case P::lfoWave:           lfo.wave = clampInt (truncated (v), 0, 7); break;
+        case P::lfoSync:
+            lfo.sync = isOn (v);
+            lfoSync.store (lfo.sync);
+            updateSyncedLfoRate();
+            break;
+        case P::lfoPhase:          lfo.phaseDegrees = v; changesVoices = false; break;
+        case P::lfoModEnv1:        lfo.env1Depth = v; break;
+        case P::lfoModEnv2:        lfo.env2Depth = v; break;
+        case P::lfoEarly:          lfo.earlyPercent = v; changesVoices = false; break;
+        case P::lfoNumerator:      lfo.numerator = syncFactor (v); updateSyncedLfoRate(); break;
+        case P::lfoDenominator:    lfo.denominator = syncFactor (v); updateSyncedLfoRate(); break;
+
+        case P::talvRender:        talv.renderMs = v; changesVoices = false; break;
+        case P::talvDensity:
+        {
+            const int density = rounded (v);
+            changesVoices = density != talv.density;
+            talv.density = density;
+            break;
+        }
+        case P::talvTime:          talv.timeMs = v; break;
+        case P::talvStored79:      talv.stored79 = v; changesVoices = false; break;
+        case P::talvStored80:      talv.stored80 = v; break;
+        case P::talvSpread:        talv.spreadPercent = v; changesVoices = false; break;
+        case P::talvStored83:      talv.stored83 = v; changesVoices = false; break;
+        case P::talvFilterActive:  talv.filterActive = isOn (v); requestChangeMessage (fromHost); break;
+        case P::talvFilterType:    talv.filterType = clampInt (truncated (v), 0, 17); break;
+        case P::talvCutoff:        talv.cutoffHz = v; break;
+        case P::talvResonance:     talv.resonancePercent = v; break;
+        case P::talvFilterModLfo:  talv.filterModLfo = v; break;
+        case P::talvFilterModEnv2: talv.filterModEnv2 = v; break;
+        case P::talvSize:          talv.sizePercent = v; changesVoices = false; break;
+        case P::talvModLfo:        talv.modLfo = v; break;
+        case P::talvModEnv1:       talv.modEnv1 = v; break;
+        case P::talvModEnv2:       talv.modEnv2 = v; break;
+        case P::talvModDelays:     talv.modDelays = clampInt (truncated (v), 0, 32); break;
+        case P::talvType:          setModelIndex (v, fromHost); changesVoices = false; break;
+        case P::talvStored96:      talv.stored96 = isOn (v); break;
+        case P::talvFreeze:
+            talv.freeze = isOn (v);
+            requestTalvoraReset (fromHost);
+            changesVoices = false;
+            break;
+        case P::talvActive:
+            // Reconfigures voices and clouds under the busy flag: message thread only
+            // (the slot is never automatable, so host writes do not get here).
+            setTalvoraActive (isOn (v));
+            requestTalvoraReset (fromHost);
+            changesVoices = false;
+            break;
+        case P::renderRequest:
+            if (pool != nullptr)
+                pool->requestRenderAll();
+            changesVoices = false;
+            break;
+        case P::talvWindowed:      talv.windowed = isOn (v); changesVoices = false; break;
+        case P::talvWidth:         talv.widthPercent = v; changesVoices = false; break;
+        case P::talvGain:          sound.mix.talvoraGain = decibelsToGain (v); break;
+
+        case P::sustainPedal:
+            // The held note-offs belong to the audio thread: it takes the new
+            // pedal state at its next block.
+            sustainRequest.store (isOn (v) ? 1 : 0);
+            changesVoices = false;
+            break;
+        case P::driveActive:       sound.drive.active = isOn (v); break;
+        case P::drive:             sound.drive.drive = v; break;
+        case P::glideTime:         sound.glideMs = v; changesVoices = false; break;
+        case P::maxNumVoices:      setNumVoices (truncated (v)); changesVoices = false; break;
+
+        default:                   changesVoices = false; break;
+    }
+
+    if (changesVoices)
+        markParametersChanged();
+}
+
+//==============================================================================
+bool MEngine::writeEnvelopeValue (int id, float v)
+{
+    auto writeBoth = [this] (float Env1Settings::* field, float value)
+    {
+        for (auto& record : sound.env1)
+            record.*field = value;
+    };
+
+    switch (id)
+    {
+        case P::env1Attack:      writeBoth (&Env1Settings::attackMs, v); return true;
+        case P::env1Time2:       writeBoth (&Env1Settings::time2Ms, v); return true;
+        case P::env1Decay:       writeBoth (&Env1Settings::decayMs, v); return true;
+        case P::env1Sustain:     writeBoth (&Env1Settings::sustainDb, v); return true;
+        case P::env1Release:     writeBoth (&Env1Settings::releaseMs, v); return true;
+        case P::env1AttackCurve: writeBoth (&Env1Settings::attackCurve, v); return true;
+        case P::env1Sensitivity:
+            sound.velocity.sensitivity = v;
+            sound.velocity.curve.build (v);
+            return true;
+        case P::env1Velocity:    sound.velocity.amountPercent = v; return true;
+        default:                 return false;
+    }
+}
+
+float MEngine::readEnvelopeValue (int id, int subIndex) const noexcept
+{
+    const auto& record = sound.env1[(size_t) clampInt (subIndex, 0, 1)];
+    switch (id)
+    {
+        case P::env1Attack:      return record.attackMs;
+        case P::env1Time2:       return record.time2Ms;
+        case P::env1Decay:       return record.decayMs;
+        case P::env1Sustain:     return record.sustainDb;
+        case P::env1Release:     return record.releaseMs;
+        case P::env1AttackCurve: return record.attackCurve;
+        case P::env1Sensitivity: return sound.velocity.sensitivity;
+        case P::env1Velocity:    return sound.velocity.amountPercent;
+        default:                 return 0.0f;
+    }
+}
+
+//==============================================================================
+float MEngine::getValue (int id, int subIndex)
+{
+    if (id >= P::env1Attack && id <= P::env1Velocity)
+        return readEnvelopeValue (id, subIndex);
+    if (id >= P::oscOn && id <= P::vco2ShapeMod)
+        return getOscillatorValue (sound.oscillators, id, subIndex);
+
+    const auto& env2 = sound.env2;
+    const auto& stage = env2.stages[stageIndex (subIndex)];
+    const auto& lfo = sound.lfo[0];
+    const auto& vcf = sound.vcf;
+    const auto& talv = sound.talvora;
+
+    switch (id)
+    {
+        case P::wetLevel:          return gainToDecibels (sound.mix.wetGain);
+        case P::dryLevel:          return gainToDecibels (sound.mix.dryGain);
+        case P::dryWetMix:         return sound.mix.wetGain * sound.mix.wetGain * 100.0f;
+        case P::mainVolume:        return gainToDecibels (sound.masterGain);
+        case P::storedInteger:     return (float) sound.storedInteger;
+
+        case P::env2StageOn:       return fromSwitch (stage.on);
+        case P::env2Time:          return stage.timeMs;
+        case P::env2Level:         return stage.levelPercent;
+        case P::env2Curve:         return stage.curvePercent;
+        case P::env2Repeat:        return fromSwitch (env2.repeat);
+        case P::env2Early:         return env2.earlyPercent;
+        case P::env2Stage:         return (float) env2.selectedStage;
+        case P::env2Center:        return fromSwitch (env2.centered);
+
+        case P::vcfOn:             return fromSwitch (vcf.on);
+        case P::vcfType:           return (float) vcf.type;
+        case P::vcfCutoff:         return vcf.cutoffHz;
+        case P::vcfResonance:      return vcf.resonancePercent;
+        case P::filterPage:        return fromSwitch (sound.filterPage);
+        case P::vcfModLfo:         return vcf.lfoDepth;
+        case P::vcfModEnv1:        return vcf.env1Depth;
+        case P::vcfModEnv2:        return vcf.env2Depth;
+        case P::vcfModVelocity:    return vcf.velocityDepth;
+        case P::vcfModKey:         return vcf.keyTracking;
+        case P::vcfStoredFloat:    return vcf.storedFloat;
+        case P::vcfStoredSwitch:   return fromSwitch (vcf.storedSwitch);
+
+        case P::lfoRate:           return lfo.rateHz;
+        case P::lfoLate:           return lfo.lateMs;
+        case P::lfoWave:           return (float) lfo.wave;
+        case P::lfoSync:           return fromSwitch (lfo.sync);
+        case P::lfoPhase:          return lfo.phaseDegrees;
+        case P::lfoModEnv1:        return lfo.env1Depth;
+        case P::lfoModEnv2:        return lfo.env2Depth;
+        case P::lfoEarly:          return lfo.earlyPercent;
+        case P::lfoNumerator:      return lfo.numerator;
+        case P::lfoDenominator:    return lfo.denominator;
+
+        case P::talvRender:        return talv.renderMs;
+        case P::talvDensity:       return (float) talv.density;
+        case P::talvTime:          return talv.timeMs;
+        case P::talvStored79:      return talv.stored79;
+        case P::talvStored80:      return talv.stored80;
+        case P::talvSpread:        return talv.spreadPercent;
+        case P::talvStored83:      return talv.stored83;
+        case P::talvFilterActive:  return fromSwitch (talv.filterActive);
+        case P::talvFilterType:    return (float) talv.filterType;
+        case P::talvCutoff:        return talv.cutoffHz;
+        case P::talvResonance:     return talv.resonancePercent;
+        case P::talvFilterModLfo:  return talv.filterModLfo;
+        case P::talvFilterModEnv2: return talv.filterModEnv2;
+        case P::talvSize:          return talv.sizePercent;
+        case P::talvModLfo:        return talv.modLfo;
+        case P::talvModEnv1:       return talv.modEnv1;
+        case P::talvModEnv2:       return talv.modEnv2;
+        case P::talvModDelays:     return (float) talv.modDelays;
+        case P::talvType:          return (float) talv.modelIndex;
+        case P::talvStored96:      return fromSwitch (talv.stored96);
+        case P::talvFreeze:        return fromSwitch (talv.freeze);
+        case P::talvActive:        return fromSwitch (talvoraActive.load());
+        case P::talvWindowed:      return fromSwitch (talv.windowed);
+        case P::talvWidth:         return talv.widthPercent;
+        case P::talvGain:          return gainToDecibels (sound.mix.talvoraGain);
+
+        case P::sustainPedal:
+        {
+            const int requested = sustainRequest.load();
+            return requested >= 0 ? (float) requested : fromSwitch (voiceManager->isSustainDown());
+        }
+        case P::driveActive:       return fromSwitch (sound.drive.active);
+        case P::drive:             return sound.drive.drive;
+        case P::glideTime:         return sound.glideMs;
+        case P::maxNumVoices:      return (float) getNumVoices();
+        default:                   return 0.0f;
+    }
+}
+
+float MEngine::getValueAfterWrite (int id, float v, int subIndex)
+{
+    switch (id)
+    {
+        case P::wetLevel: case P::dryLevel: case P::mainVolume: case P::talvGain: case P::oscLevel:
+            return gainToDecibels (decibelsToGain (v));
+        case P::dryWetMix:
+            return wetFromMix (v) * wetFromMix (v) * 100.0f;
+        case P::vcoMix:
+            return (1.0f - (1.0f - v / 100.0f)) * 100.0f;
+
+        case P::env2StageOn: case P::env2Repeat: case P::env2Center: case P::vcfOn: case P::vcfStoredSwitch:
+        case P::lfoSync: case P::talvFilterActive: case P::talvStored96: case P::talvFreeze: case P::talvActive:
+        case P::talvWindowed: case P::sustainPedal: case P::driveActive: case P::oscOn: case P::oscFlag:
+        case P::vco1Flag: case P::vco2Flag: case P::vco1PitchMod: case P::vco2PitchMod:
+        case P::vco1ShapeMod: case P::vco2ShapeMod:
+            return fromSwitch (isOn (v));
+        case P::filterPage:
+            return fromSwitch (v > 0.5f);
+
+        case P::env2Stage:       return (float) stageIndex (truncated (v));
+        case P::vcfType:
+        case P::talvFilterType:  return (float) clampInt (truncated (v), 0, 17);
+        case P::lfoWave:         return (float) clampInt (truncated (v), 0, 7);
+        case P::talvModDelays:   return (float) clampInt (truncated (v), 0, 32);
+        case P::oscWave:         return (float) clampInt (truncated (v), 0, OscillatorWave::numWaves - 1);
+        case P::vco1Wave:
+        case P::vco2Wave:        return (float) clampInt (rounded (v), 0, OscillatorWave::numWaves - 1);
+        case P::storedInteger: case P::talvDensity: case P::oscCoarse: case P::oscFine:
+            return (float) rounded (v);
+        case P::lfoNumerator:
+        case P::lfoDenominator:  return syncFactor (v);
+
+        case P::talvType:
+        {
+            const int n = rounded (v);
+            return n >= 0 && n < getNumModels() ? (float) n : getValue (id, subIndex);
+        }
+        case P::maxNumVoices:
+        {
+            const int n = truncated (v);
+            return (float) (n < 1 ? 1 : juce::jmin (n, GlobalSettings::maxVoices.load(),
+                                                    voiceManager->getNumAllocatedVoices()));
+        }
+        case P::renderRequest:   return 0.0f;
+        default:                 return v;
+    }
+}
+
+//==============================================================================
+void MEngine::setModelIndex (float value, bool fromHost)
+{
+    const int n = rounded (value);
+    if (n == sound.talvora.modelIndex || n < 0 || n >= getNumModels())
+        return;
+
+    // The index stored is the one that was tested.
+    sound.talvora.modelIndex = n;
+    requestTalvoraReset (fromHost);
+    pool->requestRenderAll();
+}
+
+void MEngine::updateSyncedLfoRate() noexcept
+{
+    auto& lfo = sound.lfo[0];
+    if (lfo.sync)
+        lfo.rateHz = tempoSyncedRate (lfo, (double) bpm.load());
+}
+
+void MEngine::applyChangedSettings() noexcept
+{
+    // The drive takes sound.drive here once the engine owns it.
+    updateSyncedLfoRate();
+}
+
+void MEngine::applySustainRequest() noexcept
+{
+    const int requested = sustainRequest.exchange (-1);
+    if (requested >= 0)
+        voiceManager->setSustain (requested != 0);
+}
+
+void MEngine::updateVoiceEnvelopes() noexcept
+{
+    // Every active voice's amplitude envelope takes Env-1 record 0 as its
+    // pending settings; the voices do that through this call once they exist.
+    effectCounts.envelopeUpdates.fetch_add (1);
+}
+
+//==============================================================================
+void MEngine::requestChangeMessage (bool deferred)
+{
+    if (deferred)
+        changeMessagePending.store (true);
+    else
+        postChangeMessage();
+}
+
+void MEngine::postChangeMessage()
+{
+    effectCounts.changeMessages.fetch_add (1);
+    sendChangeMessage();
+}
+
+void MEngine::requestTalvoraReset (bool deferred)
+{
+    // Resetting the clouds waits for a running render and raises the busy
+    // flag; host automation and MIDI learn may come from the audio thread, so
+    // their resets are left to the message thread.
+    if (deferred)
+        talvoraResetPending.store (true);
+    else
+        resetTalvorasCounted();
+}
+
+void MEngine::resetTalvorasCounted()
+{
+    effectCounts.talvoraResets.fetch_add (1);
+    resetTalvoras();
+}
+
+void MEngine::runDeferredWork()
+{
+    if (talvoraResetPending.exchange (false))
+        resetTalvorasCounted();
+    if (changeMessagePending.exchange (false))
+        postChangeMessage();
+}
+}
