@@ -108,12 +108,8 @@ bool SynthVoice::startNote (const juce::MidiMessage& note, bool retrigger) noexc
     // Glide from the previous note, folded into one octave of its pitch class.
     const auto& previous = engine.getVoiceManager().getPreviousNoteOn();
     const int interval = previous.isNoteOnOrOff() ? foldGlideInterval (previous.getNoteNumber() - key) : 0;
-    const int glideSamples = (int) std::lround (juce::jmax (0.0f, settings.glideMs) * sampleRate / 1000.0);
-    glideValue = (float) interval;
-    glideSamplesLeft = interval != 0 ? glideSamples : 0;
-    glideStep = glideSamplesLeft > 0 ? glideValue / (float) glideSamplesLeft : 0.0f;
-    if (glideSamplesLeft == 0)
-        glideValue = 0.0f;
+    glide.setGlideMs (settings.glideMs);
+    glide.start ((float) interval);
 
     amplitude.setStartDelay (d);
     return true;
@@ -240,6 +236,7 @@ void SynthVoice::setSampleRate (double rate)
     sampleRate = rate > 0.0 && std::isfinite (rate) ? rate : 44100.0;
     for (auto& osc : oscillators)
         osc.setSampleRate ((float) sampleRate);
+    glide.setSampleRate (sampleRate);
     const float perMs = (float) (sampleRate / 1000.0);
     dryRamp.samplesPerMs = perMs;
     wetRamp.samplesPerMs = perMs;
@@ -289,7 +286,7 @@ void SynthVoice::renderBlock (float** channels) noexcept
     if (parametersChanged.exchange (0) != 0)
         setUpNote (refresh, nullptr);
 
-    renderGlide();
+    glide.render (glideBlock);
 
     amplitude.render (amplitudeBlock);
     const float level = amplitude.getLevel();
@@ -335,19 +332,6 @@ void SynthVoice::renderBlock (float** channels) noexcept
 
     if (amplitude.isFinished())
         endNote();
-}
-
-void SynthVoice::renderGlide() noexcept
-{
-    for (int i = 0; i < n; ++i)
-    {
-        glideBlock[i] = glideValue;
-        if (glideSamplesLeft > 0)
-        {
-            --glideSamplesLeft;
-            glideValue = glideSamplesLeft > 0 ? glideValue - glideStep : 0.0f;
-        }
-    }
 }
 
 void SynthVoice::renderClassic (float** channels) noexcept

@@ -4,6 +4,7 @@
 #include "engine/VoiceSettings.h"
 #include "engine/dsp/AdsrEnvelope.h"
 #include "engine/dsp/GainRamp.h"
+#include "engine/dsp/GlideRamp.h"
 #include "engine/dsp/WavetableOscillator.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -90,7 +91,6 @@ private:
     void setUpNote (int mode, const MTalvora* cloud) noexcept;
     void applyPitchBend() noexcept;
     void renderBlock (float** channels) noexcept;
-    void renderGlide() noexcept;
     void renderClassic (float** channels) noexcept;
     void startOscillators() noexcept;
     void endNote() noexcept;
@@ -110,8 +110,7 @@ private:
     std::array<GainRamp, 2> slotRamps { GainRamp { 1.0f }, GainRamp { 0.0f } };
     AdsrEnvelope amplitude;
 
-    float glideValue = 0.0f, glideStep = 0.0f;
-    int glideSamplesLeft = 0;
+    GlideRamp glide;
 
     float delayBlock[2][blockSize] = {};
     float classicBlock[blockSize] = {};

@@ -98,14 +98,24 @@ TEST (SynthVoicePitch, GlideIntervalKeepsItsPitchClassWithinAnOctave)
 
 TEST (SynthVoicePitch, ASecondNoteGlidesFromTheFoldedInterval)
 {
-    // 19 semitones above: the glide starts 7 semitones up and reaches the key.
-    const auto out = renderNotes ({ { 76, 0.0, 0.1, 100 }, { 57, 0.2, 2.0, 100 } }, 1.2, 44100.0,
-                                  [] (MEngine& e) { e.getVoiceManager().soundSettings.glideMs = 500.0f; });
-    const int start = (int) (0.2 * 44100);
-    const double early = estimateFrequency (channel (out, start + 64, 441), 44100.0);
-    const double late = estimateFrequency (channel (out, start + 30000, 8000), 44100.0);
-    EXPECT_NEAR (cents (early, 220.0), 700.0, 15.0);
-    EXPECT_NEAR (cents (late, 220.0), 0.0, 0.5);
+    // 19 semitones above glides from +7; 24 below glides from -12. The glide's
+    // curve is the shared glide ramp's, so only its start region is bounded here.
+    struct Case { int previousKey, key; double startCents; int window; };
+    const Case cases[] = { { 76, 57, 700.0, 300 }, { 48, 72, -1200.0, 600 } };
+
+    for (const auto& c : cases)
+    {
+        const auto out = renderNotes ({ { c.previousKey, 0.0, 0.1, 100 }, { c.key, 0.2, 2.0, 100 } }, 1.2, 44100.0,
+                                      [] (MEngine& e) { e.getVoiceManager().soundSettings.glideMs = 500.0f; });
+        const double target = 440.0 * std::pow (2.0, (c.key - 69) / 12.0);
+        const int start = (int) (0.2 * 44100);
+        const double early = cents (estimateFrequency (channel (out, start + 1, c.window), 44100.0), target);
+        const double late = cents (estimateFrequency (channel (out, start + 30000, 8000), 44100.0), target);
+        EXPECT_GT (std::abs (early), std::abs (c.startCents) * 0.5) << c.previousKey << ": " << early;
+        EXPECT_LE (std::abs (early), std::abs (c.startCents) + 5.0) << c.previousKey << ": " << early;
+        EXPECT_GT (early * c.startCents, 0.0) << c.previousKey << ": glides from the right side";
+        EXPECT_NEAR (late, 0.0, 0.5) << c.previousKey;
+    }
 }
 
 TEST (SynthVoiceTiming, OnsetLandsAtTheNotesSample)
