@@ -121,6 +121,19 @@ void BM_GainRamp (benchmark::State& state)
 BENCHMARK (BM_GainRamp)->Arg (0)->Arg (1)->Arg (2);
 
 //==============================================================================
+/** Times renderBlock (out) once per iteration and reports the real-time fraction. */
+template <typename RenderBlock>
+void timeBlocks (benchmark::State& state, RenderBlock&& renderBlock)
+{
+    std::array<float, n> out {};
+    for (auto _ : state)
+    {
+        renderBlock (out.data());
+        benchmark::DoNotOptimize (out.data());
+    }
+    bench::reportRealtimeFraction (state, n);
+}
+
 void BM_AdsrEnvelope (benchmark::State& state)
 {
     AdsrEnvelope env;
@@ -129,16 +142,13 @@ void BM_AdsrEnvelope (benchmark::State& state)
     s.attackCurve = 50.0f;
     env.setSettings (s);
     env.startStage (AdsrEnvelope::attack, false);
-    std::array<float, n> out {};
 
-    for (auto _ : state)
+    timeBlocks (state, [&] (float* out)
     {
         if (env.getStage() != AdsrEnvelope::attack)
             env.startStage (AdsrEnvelope::attack, false);
-        env.render (out.data());
-        benchmark::DoNotOptimize (out.data());
-    }
-    bench::reportRealtimeFraction (state, n);
+        env.render (out);
+    });
 }
 BENCHMARK (BM_AdsrEnvelope);
 
@@ -148,14 +158,8 @@ void BM_StageEnvelope (benchmark::State& state)
     StageEnvelope env (&context);
     Env2Settings s; // the default: 2 s of stages, repeating, centred
     env.copyFrom (s, 0);
-    std::array<float, n> out {};
 
-    for (auto _ : state)
-    {
-        env.render (out.data());
-        benchmark::DoNotOptimize (out.data());
-    }
-    bench::reportRealtimeFraction (state, n);
+    timeBlocks (state, [&] (float* out) { env.render (out); });
 }
 BENCHMARK (BM_StageEnvelope);
 
@@ -164,16 +168,13 @@ void BM_GlideRamp (benchmark::State& state)
     GlideRamp glide;
     glide.setGlideMs (1.0e6f);
     glide.start (7.0f);
-    std::array<float, n> out {};
 
-    for (auto _ : state)
+    timeBlocks (state, [&] (float* out)
     {
         if (! glide.isGliding())
             glide.start (7.0f);
-        glide.render (out.data());
-        benchmark::DoNotOptimize (out.data());
-    }
-    bench::reportRealtimeFraction (state, n);
+        glide.render (out);
+    });
 }
 BENCHMARK (BM_GlideRamp);
 
@@ -189,15 +190,9 @@ void BM_LFO (benchmark::State& state)
     s.lateMs = 1.0e6f; // fading in throughout
     lfo.copyFrom (s, 0);
     Blocks env;
-    std::array<float, n> out {};
 
-    for (auto _ : state)
-    {
-        lfo.render (out.data(), env.a.data(), env.b.data());
-        benchmark::DoNotOptimize (out.data());
-    }
     state.SetLabel (s.wave == LfoWaveTables::sine ? "sine" : "random glide");
-    bench::reportRealtimeFraction (state, n);
+    timeBlocks (state, [&] (float* out) { lfo.render (out, env.a.data(), env.b.data()); });
 }
 BENCHMARK (BM_LFO)->Arg (LfoWaveTables::sine)->Arg (LfoWaveTables::randomGlide);
 
@@ -206,16 +201,13 @@ void BM_GeneratorBank (benchmark::State& state)
     static const char* names[] = { "white", "pink", "brown", "pulse", "bell", "cube", "henon" };
     GeneratorBank bank;
     bank.setCurrent ((int) state.range (0));
-    std::array<float, n> out {};
 
-    for (auto _ : state)
+    state.SetLabel (names[state.range (0)]);
+    timeBlocks (state, [&] (float* out)
     {
         bank.pushShape (0.3f);
-        bank.render (out.data());
-        benchmark::DoNotOptimize (out.data());
-    }
-    state.SetLabel (names[state.range (0)]);
-    bench::reportRealtimeFraction (state, n);
+        bank.render (out);
+    });
 }
 BENCHMARK (BM_GeneratorBank)->DenseRange (0, GeneratorBank::numGenerators - 1);
 }
