@@ -1,5 +1,7 @@
 #include "engine/dsp/DcBlocker.h"
 #include "engine/dsp/LadderCore.h"
+#include "engine/dsp/LadderFilter.h"
+#include "engine/dsp/VoiceFilter.h"
 #include "support/SignalAnalysis.h"
 #include "support/Spectrum.h"
 
@@ -252,4 +254,168 @@ TEST (DcBlocker, OffsetDecaysAndCopiesCarryTheState)
     std::vector<float> again (block, 1.0f);
     blocker.processChannel (0, again.data());
     EXPECT_GT (again[0], 0.99f);   // starts over from rest
+}
+
+//==============================================================================
+namespace
+{
+/** Cutoff in Hz after one block with constant modulation, smoothing restarted. */
+float voiceCutoff (const VcfSettings& settings, float lfo, float env1, float env2, int velocity, int key)
+{
+    float lfoBlock[block], env1Block[block], env2Block[block];
+    std::fill (lfoBlock, lfoBlock + block, lfo);
+    std::fill (env1Block, env1Block + block, env1);
+    std::fill (env2Block, env2Block + block, env2);
+
+    VoiceFilter filter;
+    filter.startNote();
+    filter.computeCutoff ({ lfoBlock, env1Block, env2Block }, settings, velocity, key);
+    EXPECT_EQ (filter.getCutoff()[0], filter.getCutoff()[63]);
+    return filter.getCutoff()[0];
+}
+}
+
+TEST (VoiceFilter, CutoffModulationInSemitones)
+{
+    struct Case { const char* what; float cutoff, lfoDepth, env1Depth, env2Depth, velocityDepth, keyTracking;
+                  float lfo, env1, env2; int velocity, key; float expectedHz; };
+    const Case cases[] = {
+        { "plain",            1000.0f, 0, 0, 0, 0, 0,      0.0f, 0.0f, 0.0f, 100, 60, 1000.0f },
+        { "LFO low point",    1000.0f, 100, 0, 0, 0, 0,   -1.0f, 0.0f, 0.0f, 100, 60, 1000.0f },
+        { "LFO 12/127 up",    1000.0f, 100.0f * 24.0f / 127.0f, 0, 0, 0, 0, 0.0f, 0.0f, 0.0f, 0, 60, 2000.0f },
+        { "Env-1 half",       1000.0f, 0, 100.0f * 24.0f / 127.0f, 0, 0, 0, 0.0f, 0.5f, 0.0f, 0, 60, 2000.0f },
+        { "Env-2 down",       1000.0f, 0, 0, -100.0f * 12.0f / 127.0f, 0, 0, 0.0f, 0.0f, 1.0f, 0, 60, 500.0f },
+        { "velocity 100",     1000.0f, 0, 0, 0, 12.0f, 0,  0.0f, 0.0f, 0.0f, 100, 60, 2000.0f },
+        { "key tracking",     1000.0f, 0, 0, 0, 0, 100.0f, 0.0f, 0.0f, 0.0f, 0, 72, 2000.0f },
+        { "negative tracking",1000.0f, 0, 0, 0, 0, -50.0f, 0.0f, 0.0f, 0.0f, 0, 84, 500.0f },
+        { "tiny depth skipped",1000.0f, 0.0009f, 0, 0, 0, 0, 1.0f, 0.0f, 0.0f, 0, 60, 1000.0f },
+        { "clamped high",     1000.0f, 100, 0, 0, 0, 0,    1.0f, 0.0f, 0.0f, 0, 60, 22050.0f },
+        { "clamped low",      20.0f, 0, 0, -100, 0, 0,     0.0f, 0.0f, 1.0f, 0, 60, 16.0f },
+        { "stored cutoff 0",  0.0f, 0, 0, 0, 0, 0,         0.0f, 0.0f, 0.0f, 0, 60, 16.0f },
+        { "negative cutoff",  -50.0f, 0, 0, 0, 0, 0,       0.0f, 0.0f, 0.0f, 0, 60, 16.0f },
+        { "NaN cutoff",       NAN, 0, 0, 0, 0, 0,          0.0f, 0.0f, 0.0f, 0, 60, 22050.0f },
+        { "NaN depth",        1000.0f, NAN, NAN, NAN, NAN, NAN, 1.0f, 1.0f, 1.0f, 100, 72, 1000.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        VcfSettings settings;
+        settings.cutoffHz = c.cutoff;
+        settings.lfoDepth = c.lfoDepth;
+        settings.env1Depth = c.env1Depth;
+        settings.env2Depth = c.env2Depth;
+        settings.velocityDepth = c.velocityDepth;
+        settings.keyTracking = c.keyTracking;
+        EXPECT_NEAR (voiceCutoff (settings, c.lfo, c.env1, c.env2, c.velocity, c.key), c.expectedHz, c.expectedHz * 1e-4f) << c.what;
+    }
+}
+
+TEST (VoiceFilter, CutoffGlidesBetweenBlocksAndRestartsPerNote)
+{
+    VcfSettings settings;
+    settings.cutoffHz = 1000.0f;
+    VoiceFilter filter;
+    filter.startNote();
+    filter.computeCutoff ({}, settings, 0, 60);
+
+    settings.cutoffHz = 2000.0f;
+    filter.computeCutoff ({}, settings, 0, 60);
+    // one sample of a 0.95 one-pole in the note domain: 5 % of an octave
+    EXPECT_NEAR (filter.getCutoff()[0], 1000.0f * std::pow (2.0f, 0.05f), 0.1f);
+    EXPECT_GT (filter.getCutoff()[63], filter.getCutoff()[0]);
+    EXPECT_LT (filter.getCutoff()[63], 2000.0f);
+
+    filter.startNote();
+    filter.computeCutoff ({}, settings, 0, 60);
+    EXPECT_NEAR (filter.getCutoff()[0], 2000.0f, 0.2f);
+}
+
+TEST (VoiceFilter, FiltersBothChannelsWithTheirOwnCores)
+{
+    VcfSettings settings;
+    settings.cutoffHz = 300.0f;
+    settings.type = 14;   // HP 4
+
+    VoiceFilter filter;
+    filter.setSampleRate (48000.0f);
+    filter.applySettings (settings);
+    filter.startNote();
+    EXPECT_EQ (filter.getCore (0).getMode(), 14);
+    EXPECT_EQ (filter.getCore (1).getSampleRate(), 48000.0f);
+
+    auto left = sine (3000.0, 48000.0, 0.1, 48000 / 64 * 64);
+    std::vector<float> right (left.size(), 0.05f);   // DC: blocked
+    for (size_t start = 0; start < left.size(); start += block)
+    {
+        float* channels[] = { left.data() + start, right.data() + start };
+        filter.computeCutoff ({}, settings, 0, 60);
+        filter.process (channels);
+    }
+    EXPECT_NEAR (rms (left.data() + 24000, 24000), 0.1 / std::sqrt (2.0), 0.002);
+    EXPECT_LT (std::abs (right.back()), 1e-5f);
+}
+
+TEST (LadderFilter, PreFilterFollowsTheCloudSettings)
+{
+    TalvoraSettings settings;
+    settings.cutoffHz = 500.0f;
+    settings.filterType = 4;
+
+    const auto input = sine (4000.0, 44100.0, 0.1, 44100 / 64 * 64);
+
+    auto run = [&] (LadderFilter& filter, std::vector<float> signal, float lfoValue, size_t from = 0)
+    {
+        float lfo[block];
+        std::fill (lfo, lfo + block, lfoValue);
+        for (size_t start = from; start < signal.size(); start += block)
+            filter.process (signal.data() + start, settings, { lfo, nullptr, nullptr });
+        return signal;
+    };
+
+    // inactive: untouched
+    LadderFilter off;
+    EXPECT_EQ (run (off, input, 0.0f), input);
+
+    settings.filterActive = true;
+    LadderFilter on;
+    on.restartSmoothing();
+    const auto filtered = run (on, input, 0.0f);
+    EXPECT_LT (rms (filtered.data() + 22050, 22000), 0.1 * 0.7071 * std::pow (10.0, -60.0 / 20.0));
+
+    // the LFO raises the cutoff by up to 127 semitones per 100 %
+    settings.filterModLfo = 100.0f * 36.0f / 127.0f;   // LFO at +1: three octaves up
+    LadderFilter modulated;
+    modulated.restartSmoothing();
+    const auto opened = run (modulated, input, 1.0f);
+    EXPECT_NEAR (modulated.getCutoff()[63], 4000.0f, 1.0f);
+    EXPECT_NEAR (toDecibels (goertzelAmplitude (opened.data() + 22050, 22000, 4000.0, 44100.0) / 0.1), -12.0, 0.5);
+
+    // a copy taken mid-stream continues like the original
+    settings.filterModLfo = 0.0f;
+    LadderFilter original;
+    original.restartSmoothing();
+    auto first = input;
+    run (original, std::vector<float> (first.begin(), first.begin() + 640), 0.0f);
+    LadderFilter copy;
+    copy.copyStateFrom (original);
+    EXPECT_EQ (run (copy, input, 0.0f, 640), run (original, input, 0.0f, 640));
+}
+
+TEST (LadderFilter, ResponseFollowsTheSampleRate)
+{
+    TalvoraSettings settings;
+    settings.filterActive = true;
+    settings.cutoffHz = 1000.0f;
+
+    for (const float rate : { 44100.0f, 96000.0f })
+    {
+        LadderFilter filter;
+        filter.setSampleRate (rate);
+        filter.restartSmoothing();
+        auto signal = sine (1000.0, rate, 0.01, (int) rate / 64 * 64);
+        for (size_t start = 0; start < signal.size(); start += block)
+            filter.process (signal.data() + start, settings, {});
+        const int half = (int) rate / 2;
+        EXPECT_NEAR (toDecibels (goertzelAmplitude (signal.data() + half, half - 64, 1000.0, rate) / 0.01), -12.0, 0.3) << rate;
+    }
 }
