@@ -1,0 +1,69 @@
+#include "engine/dsp/FactorySamples.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <algorithm>
+#include <limits>
+
+namespace talvora
+{
+FactorySamples::FactorySamples()
+    : formats (std::make_unique<juce::AudioFormatManager>())
+{
+    formats->registerBasicFormats();
+}
+
+FactorySamples::~FactorySamples() = default;
+
+juce::Array<juce::File> FactorySamples::listAudioFiles (const juce::File& folder) const
+{
+    juce::Array<juce::File> files;
+    if (! folder.isDirectory())
+        return files;
+
+    // Extensions are matched ignoring case, so "KICK.WAV" counts as well.
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false, "*"))
+        if (! file.isHidden() && formats->findFormatForFileExtension (file.getFileExtension()) != nullptr)
+            files.add (file);
+
+    // Directory order is arbitrary on most file systems: sort by name,
+    // ignoring case, with the exact name deciding between equal spellings.
+    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+    {
+        const auto nameA = a.getFileName(), nameB = b.getFileName();
+        const int order = nameA.compareIgnoreCase (nameB);
+        return order != 0 ? order < 0 : nameA.compare (nameB) < 0;
+    });
+
+    return files;
+}
+
+void FactorySamples::loadOnce (const juce::File& folder)
+{
+    if (isLoaded())
+        return;
+
+    for (const auto& file : listAudioFiles (folder))
+    {
+        std::unique_ptr<juce::AudioFormatReader> reader (formats->createReaderFor (file));
+        if (reader == nullptr)
+            continue;
+
+        const auto length = reader->lengthInSamples;
+        const int channels = (int) reader->numChannels;
+        if (length <= 0 || length > std::numeric_limits<int>::max() || channels <= 0)
+            continue;
+
+        auto buffer = std::make_unique<juce::AudioBuffer<float>> (channels, (int) length);
+        if (reader->read (buffer.get(), 0, (int) length, 0, true, true))
+            samples.add (buffer.release());
+    }
+
+    loaded.store (true, std::memory_order_release);
+}
+
+const juce::AudioBuffer<float>* FactorySamples::get (int index) const noexcept
+{
+    return isLoaded() && juce::isPositiveAndBelow (index, samples.size()) ? samples.getUnchecked (index) : nullptr;
+}
+}

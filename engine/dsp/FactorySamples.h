@@ -1,0 +1,51 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <memory>
+
+namespace juce { class AudioFormatManager; }
+
+namespace talvora
+{
+/** The audio files of the "Factory Samples" folder, read whole into memory
+    once (at the engine's first prepare) and kept for the engine's life.
+
+    Loading happens on the preparing thread before any audio renders; once
+    isLoaded() answers true the list never changes again, so rendering threads
+    may read it without locks. */
+class FactorySamples
+{
+public:
+    FactorySamples();
+    ~FactorySamples();
+
+    FactorySamples (const FactorySamples&) = delete;
+    FactorySamples& operator= (const FactorySamples&) = delete;
+
+    /** Reads every plain, visible file directly in the folder that one of the
+        framework's basic audio formats can read (all channels, whole length),
+        in the order of their names ignoring case. Unreadable files are
+        skipped. Does nothing after the first call, even if the folder was
+        missing or empty. */
+    void loadOnce (const juce::File& folder);
+
+    bool isLoaded() const noexcept { return loaded.load (std::memory_order_acquire); }
+
+    /** Number of samples read; 0 until loaded. */
+    int size() const noexcept { return isLoaded() ? samples.size() : 0; }
+
+    /** Sample `index` in name order, or null. */
+    const juce::AudioBuffer<float>* get (int index) const noexcept;
+
+    /** The files that loadOnce would read, in its order (for the folder as it is now). */
+    juce::Array<juce::File> listAudioFiles (const juce::File& folder) const;
+
+private:
+    std::unique_ptr<juce::AudioFormatManager> formats;
+    juce::OwnedArray<juce::AudioBuffer<float>> samples;
+    std::atomic<bool> loaded { false };
+};
+}

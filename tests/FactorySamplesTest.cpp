@@ -1,0 +1,128 @@
+#include "engine/dsp/DiracSource.h"
+#include "engine/dsp/FactorySamples.h"
+#include "support/SignalAnalysis.h"
+#include "support/TempFolder.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+using namespace talvora;
+using namespace talvora::test;
+
+namespace
+{
+/** Writes a mono 16-bit WAV whose every sample is `level`. */
+void writeWav (const juce::File& file, int length, float level, int channels = 1)
+{
+    juce::AudioBuffer<float> buffer (channels, length);
+    for (int c = 0; c < channels; ++c)
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (c), level * (float) (c + 1), length);
+
+    file.deleteFile();
+    file.getParentDirectory().createDirectory();
+    std::unique_ptr<juce::OutputStream> stream (file.createOutputStream());
+    ASSERT_NE (stream, nullptr);
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), 44100.0, (unsigned int) channels, 16, {}, 0));
+    ASSERT_NE (writer, nullptr);
+    stream.release();
+    writer->writeFromAudioSampleBuffer (buffer, 0, length);
+}
+}
+
+TEST (FactorySamples, ReadsAudioFilesInNameOrderIgnoringCase)
+{
+    TempFolder temp;
+    writeWav (temp.folder.getChildFile ("beta.wav"), 300, 0.25f);
+    writeWav (temp.folder.getChildFile ("Gamma.WAV"), 200, 0.5f, 2);   // upper-case extension
+    writeWav (temp.folder.getChildFile ("alpha.wav"), 100, 0.125f);
+    writeWav (temp.folder.getChildFile (".hidden.wav"), 50, 1.0f);
+    writeWav (temp.folder.getChildFile ("sub/inner.wav"), 50, 1.0f);
+    temp.write ("broken.wav", "not really a wave file");
+    temp.write ("notes.txt", "hello");
+
+    FactorySamples samples;
+    EXPECT_FALSE (samples.isLoaded());
+    EXPECT_EQ (samples.size(), 0);
+
+    samples.loadOnce (temp.folder);
+    ASSERT_TRUE (samples.isLoaded());
+    ASSERT_EQ (samples.size(), 3);
+
+    const struct { int length; int channels; float level; } expected[] = { { 100, 1, 0.125f }, { 300, 1, 0.25f }, { 200, 2, 0.5f } };
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto* sample = samples.get (i);
+        ASSERT_NE (sample, nullptr);
+        EXPECT_EQ (sample->getNumSamples(), expected[i].length) << i;
+        EXPECT_EQ (sample->getNumChannels(), expected[i].channels) << i;
+        EXPECT_NEAR (sample->getSample (0, 10), expected[i].level, 1e-4f) << i;
+    }
+    EXPECT_NEAR (samples.get (2)->getSample (1, 10), 1.0f, 1e-4f);
+    EXPECT_EQ (samples.get (3), nullptr);
+    EXPECT_EQ (samples.get (-1), nullptr);
+
+    // loaded once: later folders are never read
+    writeWav (temp.folder.getChildFile ("aardvark.wav"), 100, 0.9f);
+    samples.loadOnce (temp.folder);
+    EXPECT_EQ (samples.size(), 3);
+}
+
+TEST (FactorySamples, MissingFolderLoadsNothingOnce)
+{
+    TempFolder temp;
+    FactorySamples samples;
+    samples.loadOnce (temp.folder.getChildFile ("nowhere"));
+    EXPECT_TRUE (samples.isLoaded());
+    EXPECT_EQ (samples.size(), 0);
+
+    DiracSource dirac;
+    dirac.setSamples (&samples);
+    dirac.restart();
+    EXPECT_FALSE (dirac.isBound());
+    float out[64];
+    std::fill (out, out + 64, 1.0f);
+    dirac.render (out);
+    EXPECT_EQ (peak (out, 64), 0.0);
+}
+
+TEST (DiracSource, PlaysTheFirstSampleOnceAtDoubleLevel)
+{
+    TempFolder temp;
+    writeWav (temp.folder.getChildFile ("first.wav"), 1000, 0.25f);
+    writeWav (temp.folder.getChildFile ("second.wav"), 5000, 0.5f);
+
+    FactorySamples samples;
+    DiracSource dirac;
+    dirac.setSamples (&samples);
+
+    dirac.restart();   // not loaded yet: stays unbound
+    EXPECT_FALSE (dirac.isBound());
+
+    samples.loadOnce (temp.folder);
+    dirac.restart();
+    ASSERT_TRUE (dirac.isBound());
+
+    // 1000 samples: 15 blocks (960 samples) play, the rest never does
+    float out[64];
+    for (int block = 0; block < 15; ++block)
+    {
+        dirac.render (out);
+        EXPECT_NEAR (out[0], 0.5f, 1e-4f) << block;
+        EXPECT_NEAR (out[63], 0.5f, 1e-4f) << block;
+    }
+    for (int block = 0; block < 3; ++block)
+    {
+        dirac.render (out);
+        EXPECT_EQ (peak (out, 64), 0.0) << block;
+    }
+
+    // restart plays it again from the start; a copy carries binding and position
+    dirac.restart();
+    dirac.render (out);
+    DiracSource copy = dirac;
+    EXPECT_EQ (copy.getPosition(), 64);
+    copy.render (out);
+    EXPECT_NEAR (out[5], 0.5f, 1e-4f);
+}
