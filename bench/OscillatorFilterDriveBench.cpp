@@ -61,6 +61,20 @@ struct Modulation
     }
     ModulationBlocks blocks() const noexcept { return { lfo, env1, env2 }; }
 };
+
+/** Times `process` on a fresh stereo block per iteration. */
+template <typename Process>
+void timeStereoBlocks (benchmark::State& state, Process&& process)
+{
+    StereoBlock block;
+    for (auto _ : state)
+    {
+        block.refill();
+        process (block);
+        benchmark::DoNotOptimize (block.left);
+    }
+    bench::reportRealtimeFraction (state, n);
+}
 }
 
 static void WavetableBankBuild (benchmark::State& state)
@@ -138,16 +152,12 @@ static void VoiceFilterBlock (benchmark::State& state)
     filter.applySettings (settings);
     filter.startNote();
     const Modulation modulation;
-    StereoBlock block;
 
-    for (auto _ : state)
+    timeStereoBlocks (state, [&] (StereoBlock& block)
     {
-        block.refill();
         filter.computeCutoff (modulation.blocks(), settings, 100, 64);
         filter.process (block.channels);
-        benchmark::DoNotOptimize (block.left);
-    }
-    bench::reportRealtimeFraction (state, n);
+    });
 }
 BENCHMARK (VoiceFilterBlock);
 
@@ -165,17 +175,13 @@ static void CloudPreFilterAndDcBlockersBlock (benchmark::State& state)
     inputDc.setSampleRate (44100.0f);
     outputDc.setSampleRate (44100.0f);
     const Modulation modulation;
-    StereoBlock block;
 
-    for (auto _ : state)
+    timeStereoBlocks (state, [&] (StereoBlock& block)
     {
-        block.refill();
         inputDc.processChannel (0, block.left);
         preFilter.process (block.left, settings, modulation.blocks());
         outputDc.process (block.channels);
-        benchmark::DoNotOptimize (block.left);
-    }
-    bench::reportRealtimeFraction (state, n);
+    });
 }
 BENCHMARK (CloudPreFilterAndDcBlockersBlock);
 
@@ -193,12 +199,6 @@ static void DriveBlock (benchmark::State& state)
         drive.process (block.channels);
     }
 
-    for (auto _ : state)
-    {
-        block.refill();
-        drive.process (block.channels);
-        benchmark::DoNotOptimize (block.left);
-    }
-    bench::reportRealtimeFraction (state, n);
+    timeStereoBlocks (state, [&] (StereoBlock& b) { drive.process (b.channels); });
 }
 BENCHMARK (DriveBlock)->Arg (10)->Arg (100)->Arg (-10)->Arg (-100);
