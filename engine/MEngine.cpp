@@ -22,10 +22,11 @@ MEngine::MEngine (juce::AudioProcessor* owner, MillisecondClock& c)
     for (auto& level : outputLevel)
         level.store (0.0f);
 
-    // The voices are allocated from the process-wide voice count, and all of
-    // them take part in allocation until a stored sound says otherwise.
-    voiceManager->setMaxVoices (GlobalSettings::maxVoices.load());
-    setNumVoices (GlobalSettings::maxVoices.load());
+    // The stored preferences: the voices are allocated from the process-wide
+    // voice count, all of them taking part in allocation until a stored sound
+    // says otherwise, and the preset browser's folder scans start. The initial
+    // sound is what `sound` holds from its construction.
+    loadSettings();
 
     pool = std::make_unique<MTalvoraPool> (*this);
 
@@ -316,6 +317,7 @@ void MEngine::shutdown()
 
     pool->stop();
     testTone.releaseResources();
+    saveSettings();
     prepared = false;
 }
 

@@ -10,6 +10,7 @@
 #include "engine/SoundSettings.h"
 #include "engine/dsp/FixedBufferSizeConverter.h"
 #include "platform/MillisecondClock.h"
+#include "platform/SettingsStore.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -204,7 +205,38 @@ public:
     };
     EffectCounts effectCounts;
 
+    //--------------------------------------------------------------------------
+    // Stored preferences (the settings store stands in for the registry).
+    /** Reads the store into the process-wide GlobalSettings and this engine's
+        own fields, allocates the voices, sets the polyphony and starts the
+        folder scans of the preset browser. */
+    void loadSettings();
+    void loadSettings (const SettingsStore& store);
+    /** Writes every setting back (the standalone-only ones in the standalone). */
+    void saveSettings();
+    void saveSettings (SettingsStore& store);
+    /** The keyboard range for 25, 49, 61 or 88 keys; any other count gives 36..84. */
+    static void setNumberOfKeys (int n);
+    /** "Sorted Notes": notes by descending play-recency rank, each followed by ",". */
+    void parseSortedNotes (const juce::String& text);
+    juce::String formatSortedNotes() const;
+    /** The 128 keys, most recently played first. */
+    void getKeysByRecency (std::vector<int>& keys) const;
+    /** The standalone's device state: user app data/Talvora/AudioAndMidiSettings.xml. */
+    static juce::File getAudioSettingsFile();
+    void saveAudioSettings();
+
+    /** Tuning table row (0 equal temperament, 1..8) and root pitch class (0 = C). */
+    std::atomic<int> tuningIndex { 0 };
+    std::atomic<int> tuningRoot { 0 };
+
+    /** Sub-folder lists of the factory and user preset folders for the preset
+        browser, each filled by its own time-slice thread. */
+    std::unique_ptr<juce::TimeSliceThread> factoryFolderThread, userFolderThread;
+    std::unique_ptr<juce::DirectoryContentsList> factoryFolderList, userFolderList;
+
 private:
+    void startFolderScans();
     int getSlotIndex (int id) const noexcept;
     /** Env-2 stage values go to the selected stage, every other id to sub-index 0. */
     int getHostSubIndex (int id) const noexcept;
