@@ -148,7 +148,6 @@ ParameterSlot* MEngine::getParameterSlot (int id) noexcept
 
 int MEngine::getNumModels() const noexcept
 {
-    // The two built-in models; the model table replaces this count once it loads model files.
-    return 2;
+    return models.getNumModels();
 }
 }
