@@ -58,6 +58,7 @@ void MEngine::prepare (double newRate, int newBlockSize)
     if (rateChanged)
     {
         sampleRate.store ((float) newRate);
+        masterGainRamp.samplesPerMs = (float) (newRate / 1000.0);
         midiCollector.reset (newRate);
         pool->setSampleRate (newRate);
         voiceManager->setSampleRate (newRate);
@@ -216,10 +217,16 @@ void MEngine::processFixedBlock (float** channels, int numChannels, int numSampl
     if (parametersChanged.exchange (0) != 0)
     {
         applyChangedSettings();
+        drive.setSettings (sound.drive);
         voiceManager->markParametersChanged();
     }
 
+    if (masterGainRamp.target != sound.masterGain)
+        masterGainRamp.setTarget (sound.masterGain, false);
+
     voiceManager->renderVoices (channels, numChannels, numSamples);
+    drive.process (channels);
+    masterGainRamp.processStereo (channels);
     renderedBlockCount.fetch_add (1);
 }
 

@@ -8,7 +8,9 @@
 #include "engine/PendingMidiQueue.h"
 #include "engine/PresetList.h"
 #include "engine/SoundSettings.h"
+#include "engine/dsp/DriveEffect.h"
 #include "engine/dsp/FixedBufferSizeConverter.h"
+#include "engine/dsp/GainRamp.h"
 #include "platform/MillisecondClock.h"
 #include "platform/SettingsStore.h"
 
@@ -308,6 +310,9 @@ private:
     /** MIDI kept back while busy, on its way into the next block. */
     juce::MidiBuffer heldMidi;
     PendingMidiQueue pendingMidi;
+    /** The drive on the mixed voices, then the master gain ("Main Volume"). */
+    DriveEffect drive;
+    GainRamp masterGainRamp { 1.0f };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MEngine)
 };

@@ -269,3 +269,31 @@ TEST (EngineBusy, ReconfiguringWhileAudioRunsLosesNoNoteOff)
             ASSERT_FALSE (engine.keyboardState.isNoteOn (ch, key)) << ch << ":" << key;
     EXPECT_FALSE (engine.busy.isBusy());
 }
+
+TEST (EngineRender, MainVolumeScalesTheMixAfterItsRamp)
+{
+    auto renderLevel = [] (float volumeDb)
+    {
+        GlissaroAudioProcessor processor;
+        processor.prepareToPlay (44100.0, 64);
+        processor.getEngine().setValue (4, volumeDb, 0); // "Main Volume"
+        juce::AudioBuffer<float> buffer (2, 64);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 127), 0);
+        double sum = 0.0;
+        for (int block = 0; block < 200; ++block) // 290 ms; measure after 150 ms
+        {
+            processor.processBlock (buffer, midi);
+            midi.clear();
+            if (block >= 104)
+                for (int i = 0; i < 64; ++i)
+                    sum += (double) buffer.getSample (0, i) * buffer.getSample (0, i);
+        }
+        return std::sqrt (sum / (96.0 * 64.0));
+    };
+
+    const double full = renderLevel (0.0f);
+    const double quiet = renderLevel (-20.0f);
+    ASSERT_GT (full, 0.01);
+    EXPECT_NEAR (20.0 * std::log10 (quiet / full), -20.0, 0.1);
+}
