@@ -190,8 +190,8 @@ public:
         (cloud resets, change messages). Called by the 40 ms timer. */
     void runDeferredWork();
 
-    /** The audio side's share of a settings change: the synced LFO rate (and
-        the drive's settings). Audio thread, when parametersChanged was set. */
+    /** The audio side's share of a settings change: the synced LFO rate
+        follows the tempo. Audio thread, when parametersChanged was set. */
     void applyChangedSettings() noexcept;
     /** Applies a sustain-pedal change asked for by the message thread. Audio thread. */
     void applySustainRequest() noexcept;

@@ -396,7 +396,6 @@ void MEngine::updateSyncedLfoRate() noexcept
 
 void MEngine::applyChangedSettings() noexcept
 {
-    // The drive takes sound.drive here once the engine owns it.
     updateSyncedLfoRate();
 }
 
