@@ -224,13 +224,13 @@ void MEngine::setNumberOfKeys (int n)
 
 void MEngine::parseSortedNotes (const juce::String& text)
 {
-    // Every "," ends a piece, so "64,,60" has an empty second piece.
-    juce::StringArray pieces;
-    pieces.addTokens (text, ",", {});
+    // Every "," ends an entry, so "64,,60" has an empty second entry.
+    juce::StringArray entries;
+    entries.addTokens (text, ",", {});
 
-    for (int i = 0; i < juce::jmin (128, pieces.size()); ++i)
+    for (int i = 0; i < juce::jmin (128, entries.size()); ++i)
     {
-        const int note = SettingsText::parseInteger (pieces[i]);
+        const int note = SettingsText::parseInteger (entries[i]);
         if (note >= 0 && note <= 127)
             voiceManager->recency[(size_t) note].store (128 - i);
     }

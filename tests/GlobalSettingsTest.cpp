@@ -205,7 +205,7 @@ TEST (GlobalSettingsStore, SortedNotesSetThePlayOrder)
                     .containsWholeWord ("60")) << text;
     EXPECT_TRUE (text.endsWith (",0,"));
 
-    // A saved order comes back as it was; pieces past the 128th are ignored.
+    // A saved order comes back as it was; entries past the 128th are ignored.
     MEngine other (nullptr);
     loadInto (other, { { "Sorted Notes", (text + "5,5,5").toRawUTF8() } });
     EXPECT_EQ (other.formatSortedNotes(), text);
