@@ -255,6 +255,10 @@ void MEngine::stampRenderChange() noexcept
 
 void MEngine::timerTick()
 {
+    // Cloud resets and change messages that host automation or MIDI learn
+    // asked for on the audio thread are carried out here, on the message thread.
+    runDeferredWork();
+
     auto stamp = renderStamp.load();
     if (stamp == 0)
         return;
