@@ -12,7 +12,8 @@ namespace
 {
 juce::MidiMessage emptySysEx()
 {
-    return juce::MidiMessage::createSysExMessage (nullptr, 0);
+    static const juce::uint8 noData[1] = { 0 };
+    return juce::MidiMessage::createSysExMessage (noData, 0);
 }
 }
 

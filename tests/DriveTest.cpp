@@ -39,7 +39,7 @@ double channelGainDb (float drive, double frequency)
     channel.setDrive (drive);
     const double amplitude = 0.01;
     const auto out = runChannel (channel, sine (frequency, amplitude, 44100 / 64 * 64));
-    return toDecibels (goertzelAmplitude (out.data() + 22050, 22050, frequency, 44100.0) / amplitude);
+    return toDecibels (goertzelAmplitude (out.data() + out.size() - 22050, 22050, frequency, 44100.0) / amplitude);
 }
 }
 
@@ -194,7 +194,7 @@ TEST (Drive, FullDriveSquaresASine)
     EXPECT_EQ (channel.getDryGain(), 0.0f);
 
     const auto out = runChannel (channel, sine (200.0, 1.0, 44100 / 64 * 64));
-    const float* tail = out.data() + 22050;
+    const float* tail = out.data() + out.size() - 22050;
     const int n = 22050;
     const double top = peak (tail, n);
     EXPECT_NEAR (top, 1.0 / 3.62178, 0.03);   // clipped at 1, normalised

@@ -139,7 +139,7 @@ TEST (WavetableOscillator, IntegerSyncRatiosGiveThatHarmonic)
 
     for (const Case c : { Case { 0.5f, 2.0 }, Case { 1.0f, 4.0 } })
     {
-        const auto out = renderWaveform (Wavetable::sine, rate, note, c.shape, 690);
+        const auto out = renderWaveform (Wavetable::sine, rate, note, c.shape, 691);
         const int n = 44100;
         EXPECT_NEAR (goertzelAmplitude (out.data() + 64, n, 100.0 * c.harmonic, rate), 1.0, 0.01) << c.shape;
         EXPECT_LT (goertzelAmplitude (out.data() + 64, n, 100.0, rate), 0.01) << c.shape;
