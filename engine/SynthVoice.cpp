@@ -56,7 +56,7 @@ float SynthVoice::pitchBendRatioFor (int wheel, float depth) noexcept
 float SynthVoice::velocityLevelFor (int velocity, const VoiceSettings& s) noexcept
 {
     const float b = juce::jlimit (0.0f, 1.0f, std::isfinite (s.velocityAmount) ? s.velocityAmount / 100.0f : 1.0f);
-    return 1.0f - b + b * s.velocityCurve[(size_t) juce::jlimit (0, 127, velocity)];
+    return 1.0f - b + b * s.velocityCurve[velocity];
 }
 
 //==============================================================================

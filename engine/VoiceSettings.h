@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/VelocityCurve.h"
 #include "engine/dsp/EnvelopeSettings.h"
 
 #include <array>
@@ -33,18 +34,15 @@ struct VoiceSettings
     std::array<VoiceOscillatorSettings, 2> oscillators {
         VoiceOscillatorSettings {}, VoiceOscillatorSettings { false, 1.0f, 0, 0.0f, 0.0f, 0.0f }
     };
-    std::array<float, 128> velocityCurve {};
+    VelocityCurve velocityCurve;
 
     VoiceSettings() noexcept { setSensitivity (sensitivity); }
 
-    /** Entry i = (i / 128)^k; sensitivity -100 gives k = 4, 0 gives 1, +100 gives 0.25. */
+    /** Rebuilds the velocity curve for a sensitivity, clamped to -100..100. */
     void setSensitivity (float s) noexcept
     {
         sensitivity = std::isfinite (s) ? (s < -100.0f ? -100.0f : (s > 100.0f ? 100.0f : s)) : 0.0f;
-        const float x = (sensitivity + 100.0f) * 0.005f;
-        const float k = x > 0.5f ? 1.0f / ((x - 0.5f) * 6.0f + 1.0f) : (0.5f - x) * 6.0f + 1.0f;
-        for (int i = 0; i < 128; ++i)
-            velocityCurve[(size_t) i] = std::pow ((float) i / 128.0f, k);
+        velocityCurve.build (sensitivity);
     }
 };
 }

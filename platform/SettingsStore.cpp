@@ -1,4 +1,5 @@
 #include "platform/SettingsStore.h"
+#include "platform/AtomicFileWriter.h"
 #include "platform/ContentRoots.h"
 
 namespace talvora
@@ -56,12 +57,11 @@ bool SettingsStore::save() const
         entry->setAttribute ("value", values.getAllValues()[i]);
     }
 
-    if (! file.getParentDirectory().createDirectory())
-        return false;
-
-    juce::TemporaryFile temp (file);
-    if (! root.writeTo (temp.getFile()))
-        return false;
-    return temp.overwriteTargetFileWithTemporary();
+    return writeFileAtomically (file, [&root] (juce::OutputStream& out)
+    {
+        // The writer checks the file stream's status after this returns.
+        root.writeTo (out);
+        return true;
+    });
 }
 }
