@@ -1,22 +1,46 @@
 #pragma once
 
+#include "engine/dsp/FixedBufferSizeResampler.h"
+
+#include <juce_core/juce_core.h>
 #include <atomic>
 
 namespace talvora
 {
-/** One key's delay cloud: the pool keeps one per key, and every voice keeps two
-    players that copy the pool cloud of the key they play.
+class MEngine;
 
-    Until the cloud synthesis arrives this holds only what the voices rely on:
-    the key, the active switch, the take-over of another cloud and the copy
-    state of its delay stores. An inactive cloud renders nothing. */
-class MTalvora
+/** One key's delay cloud.
+
+    A pool cloud is a job of the render pool's worker: it pre-renders the first
+    "Talv-Render" milliseconds of the cloud in silence so the cloud sounds
+    complete the moment its key is played. A voice cloud takes over a pool
+    cloud's state at note start and plays on live; as a resampler it is read
+    at the speed glide and pitch bend ask for. */
+class MTalvora : public juce::ThreadPoolJob,
+                 public FixedBufferSizeResampler
 {
 public:
-    explicit MTalvora (int key) noexcept : key (key) {}
+    /** Render-pool states of a cloud. */
+    enum JobState { idle = 0, queued = 1, rendered = 2, current = 3 };
+
+    MTalvora (MEngine& engine, int key);
+    ~MTalvora() override;
 
     int getKey() const noexcept { return key; }
 
+    //==========================================================================
+    // Pool side (worker and message thread)
+    juce::ThreadPoolJob::JobStatus runJob() override;
+    /** Re-reads the engine's settings; does nothing once the job is told to stop. */
+    void reset();
+    /** True while any delay store still copies blocks from another cloud. */
+    bool anyBlocksMissing() const noexcept;
+
+    std::atomic<int> jobState { idle };
+    std::atomic<int> renderRequests { 0 };
+
+    //==========================================================================
+    // Voice side (audio thread)
     /** Takes over the key and state of a pool cloud (1 fresh note, 3 retrigger). */
     void takeOver (const MTalvora& source, int mode) noexcept;
 
@@ -28,13 +52,17 @@ public:
     void setPitchRatio (float ratio) noexcept { pitchRatio = ratio; }
     float getPitchRatio() const noexcept { return pitchRatio; }
 
-    /** Plays one 64-sample stereo block at the per-sample rates; adds nothing
-        while the cloud is inactive. */
+    /** Adds one 64-sample stereo block played at the per-sample rates; adds
+        nothing while the cloud is inactive. */
     void render (float** channels, const float* rates) noexcept;
 
     std::atomic<bool> active { false };
 
+protected:
+    void processFixedBlock (float** channels, int numChannels, int numSamples) override;
+
 private:
+    MEngine& engine;
     int key;
     float pitchRatio = 1.0f;
     std::atomic<bool> copying { false };

@@ -8,7 +8,7 @@ MTalvoraPool::MTalvoraPool (MEngine& e) : engine (e)
 {
     (void) engine;
     for (int key = 0; key < 128; ++key)
-        clouds[(size_t) key] = std::make_unique<MTalvora> (key);
+        clouds[(size_t) key] = std::make_unique<MTalvora> (engine, key);
 }
 
 MTalvora* MTalvoraPool::getPlayable (int key) noexcept

@@ -23,7 +23,7 @@ SynthVoice::SynthVoice (MEngine& e, int slotIndex)
     : engine (e), index (slotIndex), noteOn (juce::MidiMessage::noteOff (1, 0))
 {
     for (auto& slot : cloudSlots)
-        slot = std::make_unique<MTalvora> (127);
+        slot = std::make_unique<MTalvora> (engine, 127);
     for (auto& ramp : slotRamps)
         ramp.rampMs = 100.0f;
     dryRamp.rampMs = 100.0f;
