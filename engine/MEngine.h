@@ -11,6 +11,7 @@
 #include "engine/dsp/DriveEffect.h"
 #include "engine/dsp/FixedBufferSizeConverter.h"
 #include "engine/dsp/GainRamp.h"
+#include "engine/dsp/SignalContext.h"
 #include "platform/MillisecondClock.h"
 #include "platform/SettingsStore.h"
 
@@ -40,6 +41,7 @@ class MEngine : public juce::AudioIODeviceCallback,
                 public juce::ChangeBroadcaster,
                 public juce::Timer,
                 public FixedBufferSizeConverter,
+                public SignalContext,
                 private MidiFilterTarget
 {
 public:
@@ -94,6 +96,11 @@ public:
     void setTalvoraActive (bool on);
     void resetTalvoras();
     void markParametersChanged() noexcept { parametersChanged.store (1); }
+
+    // SignalContext: what the voices' and clouds' control generators read.
+    double getSampleRate() const noexcept override { return sampleRate.load(); }
+    bool isTalvoraActive() const noexcept override { return talvoraActive.load(); }
+    float getRenderMs() const noexcept override { return sound.talvora.renderMs; }
     void shutdown();
 
     /** The 40 ms timer's work: a full re-render one second after the last

@@ -3,6 +3,8 @@
 #include "engine/dsp/FixedBufferSizeResampler.h"
 
 #include <juce_core/juce_core.h>
+#include "engine/TalvoraModulation.h"
+
 #include <atomic>
 
 namespace talvora
@@ -57,6 +59,10 @@ public:
     void render (float** channels, const float* rates) noexcept;
 
     std::atomic<bool> active { false };
+
+    /** The cloud's LFO, Env-2 and own Env-1: what its oscillators, filters and
+        delays (and a voice playing it) are modulated by. */
+    TalvoraModulation modulation;
 
 protected:
     void processFixedBlock (float** channels, int numChannels, int numSamples) override;
