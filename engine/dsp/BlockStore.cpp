@@ -1,0 +1,259 @@
+#include "engine/dsp/BlockStore.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace talvora
+{
+namespace
+{
+    constexpr int maxRingLength = 1 << 30;
+    /** A range whose end lies fewer blocks before its start runs backwards. */
+    constexpr int backwardsLimitBlocks = 20;
+
+    int floorDiv (int value, int divisor) noexcept
+    {
+        const int q = value / divisor;
+        return (value % divisor != 0 && value < 0) ? q - 1 : q;
+    }
+}
+
+BlockStore::~BlockStore() = default;
+
+int BlockStore::ringLengthFor (int samples) noexcept
+{
+    int n = 1;
+    while (n < samples && n < maxRingLength)
+        n <<= 1;
+    return n;
+}
+
+void BlockStore::allocate (int samplesWanted)
+{
+    // A ring shorter than one block could not hold a write; keep at least one block.
+    const int n = samplesWanted > 0 ? std::max (blockSize, ringLengthFor (samplesWanted)) : 0;
+
+    if (n > capacity)
+    {
+        samples.reset (new float[(size_t) n]());
+        present.reset (new uint8_t[(size_t) n / (size_t) blockSize]);
+        capacity = n;
+    }
+
+    if (n != length)
+    {
+        // Positions mean something else in a ring of another length: start silent.
+        if (n > 0)
+            std::memset (samples.get(), 0, sizeof (float) * (size_t) n);
+        writePos = 0;
+    }
+
+    length = n;
+    blockCount.store (n / blockSize);
+    if (n > 0)
+        std::memset (present.get(), 1, (size_t) (n / blockSize));
+    missing.store (0);
+}
+
+void BlockStore::release()
+{
+    missing.store (0);
+    blockCount.store (0);
+    samples.reset();
+    present.reset();
+    capacity = length = writePos = 0;
+}
+
+void BlockStore::clear()
+{
+    if (length > 0)
+        std::memset (samples.get(), 0, sizeof (float) * (size_t) length);
+    writePos = 0;
+}
+
+void BlockStore::setWritePos (int position) noexcept
+{
+    writePos = length > 0 ? (position & (length - 1)) : 0;
+}
+
+int BlockStore::wrapBlock (int block) const noexcept
+{
+    const int count = blockCount.load (std::memory_order_relaxed);
+    const int r = block % count;
+    return r < 0 ? r + count : r;
+}
+
+void BlockStore::markMissingBlockPresent (int block) noexcept
+{
+    present[(size_t) block] = 1;
+    // Only the owning thread decrements, so a load and a store cannot lose a count.
+    const int m = missing.load();
+    if (m > 0)
+        missing.store (m - 1);
+}
+
+void BlockStore::copyBlock (int block) noexcept
+{
+    const BlockStore* src = source.load();
+    const int start = block * blockSize;
+    if (src == nullptr || start + blockSize > length || start + blockSize > src->capacity)
+        return;
+    std::memcpy (samples.get() + start, src->samples.get() + start, sizeof (float) * blockSize);
+}
+
+void BlockStore::fetchExactBlock (int block) noexcept
+{
+    if (blockCount.load (std::memory_order_relaxed) <= 0)
+        return;
+    const int b = wrapBlock (block);
+    if (present[(size_t) b] != 0)
+        return;
+    markMissingBlockPresent (b);
+    copyBlock (b);
+}
+
+void BlockStore::write (const float* block)
+{
+    if (length <= 0)
+        return;
+
+    if (missing.load (std::memory_order_relaxed) > 0 && source.load (std::memory_order_relaxed) != nullptr)
+    {
+        const int b = writePos / blockSize;
+        if (writePos % blockSize == 0)
+            claimBlock (b);
+        else
+        {
+            // The write covers parts of two blocks: the rest of each must come from the source.
+            fetchExactBlock (b);
+            fetchExactBlock (b + 1);
+        }
+    }
+
+    // A non-finite sample would spread to every store that copies this one.
+    float* ring = samples.get();
+    const int mask = length - 1;
+    for (int i = 0; i < blockSize; ++i)
+    {
+        const float x = block[i];
+        ring[(writePos + i) & mask] = std::isfinite (x) ? x : 0.0f;
+    }
+    writePos = (writePos + blockSize) & mask;
+}
+
+bool BlockStore::copyFrom (const BlockStore& src, bool lazy)
+{
+    if (&src == this)
+        return false;
+
+    const int a = src.length;
+    if (a > capacity)
+        return false;
+
+    writePos = src.writePos;
+    length = a;
+    const int count = a / blockSize;
+    blockCount.store (count);
+
+    if (count == 0 || ! lazy)
+    {
+        if (count > 0)
+        {
+            std::memcpy (samples.get(), src.samples.get(), sizeof (float) * (size_t) a);
+            std::memset (present.get(), 1, (size_t) count);
+        }
+        missing.store (0);
+        source.exchange (&src);
+        return true;
+    }
+
+    std::memset (present.get(), 0, (size_t) count);
+    missing.store (count);
+    source.exchange (&src);
+
+    fetchBlock (0);
+    fetchBlock (1);
+    fetchBlock (writePos / blockSize);
+    return true;
+}
+
+bool BlockStore::fetchBlock (int block)
+{
+    if (source.load (std::memory_order_relaxed) == nullptr || blockCount.load (std::memory_order_relaxed) <= 0
+        || missing.load (std::memory_order_relaxed) <= 0)
+        return false;
+
+    for (int i = 0; i < 3; ++i)
+    {
+        const int b = wrapBlock (block + i);
+        if (present[(size_t) b] == 0)
+        {
+            markMissingBlockPresent (b);
+            copyBlock (b);
+            return true;
+        }
+    }
+    return false;
+}
+
+void BlockStore::fetchRange (int firstSample, int lastSample)
+{
+    const int count = blockCount.load (std::memory_order_relaxed);
+    if (count <= 0 || missing.load (std::memory_order_relaxed) <= 0
+        || source.load (std::memory_order_relaxed) == nullptr)
+        return;
+
+    if (lastSample < firstSample)
+    {
+        if (firstSample - lastSample < backwardsLimitBlocks * blockSize)
+            std::swap (firstSample, lastSample);
+        else
+            lastSample += length;
+    }
+
+    const int first = floorDiv (firstSample, blockSize);
+    const int blocks = std::min (floorDiv (lastSample, blockSize) - first + 1, count);
+
+    for (int i = 0; i < blocks; ++i)
+        fetchBlock (first + i);
+}
+
+void BlockStore::fetchForCubicRead (const float* positions)
+{
+    if (missing.load (std::memory_order_relaxed) <= 0)
+        return;
+
+    float lowest = positions[0], highest = positions[0];
+    for (int k = 1; k < blockSize; ++k)
+    {
+        lowest = std::min (lowest, positions[k]);
+        highest = std::max (highest, positions[k]);
+    }
+    fetchRange ((int) std::floor (lowest) - 2, (int) std::floor (highest) + 1);
+}
+
+bool BlockStore::claimBlock (int block)
+{
+    if (blockCount.load (std::memory_order_relaxed) <= 0)
+        return false;
+    const int b = wrapBlock (block);
+    if (present[(size_t) b] != 0)
+        return false;
+    markMissingBlockPresent (b);
+    return true;
+}
+
+void BlockStore::markAllPresent()
+{
+    const int count = blockCount.load (std::memory_order_relaxed);
+    if (count > 0)
+        std::memset (present.get(), 1, (size_t) count);
+    missing.store (0);
+}
+
+size_t BlockStore::getMemoryBytes() const noexcept
+{
+    return (size_t) capacity * sizeof (float) + (size_t) (capacity / blockSize);
+}
+}

@@ -1,0 +1,210 @@
+#include "engine/dsp/DelayNetwork.h"
+
+#include "engine/dsp/VectorOps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace talvora
+{
+namespace
+{
+    template <size_t... I>
+    std::array<MDelay, sizeof...(I)> makeTaps (std::index_sequence<I...>)
+    {
+        return { MDelay ((int) I / DelayNetwork::tapsPerGroup, (int) I % DelayNetwork::tapsPerGroup)... };
+    }
+}
+
+DelayNetwork::DelayNetwork()
+    : taps (makeTaps (std::make_index_sequence<numTaps>()))
+{
+    for (auto& t : taps)
+    {
+        t.setStore (&stores[(size_t) t.group]);
+        t.reset();
+    }
+    feedback.setStore (&stores[feedbackStore]);
+    feedback.reset();
+}
+
+void DelayNetwork::setSampleRate (float rate)
+{
+    if (! std::isfinite (rate) || rate <= 0.0f)
+        return;
+    sampleRate = rate;
+    feedback.setSampleRate (rate);
+    for (auto& t : taps)
+        t.setSampleRate (rate);
+}
+
+void DelayNetwork::allocateVoiceStores()
+{
+    for (int g = 0; g < numGroups; ++g)
+        stores[(size_t) g].allocate (MDelayBase::storeSamplesFor (voiceGroupStoreMs, sampleRate));
+    stores[feedbackStore].allocate (MDelayBase::storeSamplesFor (MFeedbackDelay::storeMs, sampleRate));
+}
+
+void DelayNetwork::allocateCloudStores (bool active, bool isVoice)
+{
+    if (! active)
+    {
+        // A voice keeps its memory so it never frees on the thread that plays it.
+        for (auto& s : stores)
+        {
+            if (isVoice)
+                s.allocate (0);
+            else
+                s.release();
+        }
+        return;
+    }
+
+    stores[feedbackStore].allocate (MDelayBase::storeSamplesFor (MFeedbackDelay::storeMs, sampleRate));
+    if (isVoice)
+        return;
+
+    for (int g = 0; g < numGroups; ++g)
+    {
+        float longest = 0.0f;
+        for (int t = 0; t < tapsPerGroup; ++t)
+            longest = std::max (longest, taps[(size_t) (g * tapsPerGroup + t)].getDelayMs());
+        // A group whose delays are all 0 ms gets no ring, and its taps stay silent.
+        stores[(size_t) g].allocate (longest > 0.0f ? MDelayBase::storeSamplesFor (longest, sampleRate) : 0);
+    }
+}
+
+void DelayNetwork::releaseStores()
+{
+    for (auto& s : stores)
+        s.release();
+}
+
+void DelayNetwork::clearStores()
+{
+    for (auto& s : stores)
+        s.clear();
+}
+
+void DelayNetwork::resetDelays()
+{
+    feedback.reset();
+    for (auto& t : taps)
+        t.reset();
+}
+
+float DelayNetwork::sizeScale (float sizePercent) noexcept
+{
+    if (! std::isfinite (sizePercent))
+        return 1.0f;
+    return std::clamp (sizePercent / 100.0f, 0.1f, 1.0f);
+}
+
+void DelayNetwork::setTapDelays (const float* modelTimesMs, float sizePercent)
+{
+    const float scale = sizeScale (sizePercent);
+    for (int i = 0; i < numTaps; ++i)
+        taps[(size_t) i].setDelayTime (scale * modelTimesMs[i]);
+}
+
+void DelayNetwork::setTapDelay (int index, float ms)
+{
+    if (index >= 0 && index < numTaps)
+        taps[(size_t) index].setDelayTime (ms);
+}
+
+void DelayNetwork::setDensity (int density, bool immediate)
+{
+    density = std::max (1, density);
+    for (int k = 0; k < numTaps; ++k)
+        taps[(size_t) k].onGain.setTarget (k < density ? 1.0f : 0.0f, immediate);
+}
+
+void DelayNetwork::setModulatedTaps (int n)
+{
+    for (int k = 0; k < numTaps; ++k)
+        taps[(size_t) k].modulated = k < n;
+}
+
+void DelayNetwork::setSpread (float spread)
+{
+    for (auto& t : taps)
+        t.setSpread (spread);
+}
+
+void DelayNetwork::startFadeIn (float ms)
+{
+    for (auto& t : taps)
+        t.startFadeIn (ms);
+}
+
+void DelayNetwork::render (float** stereoOut, float* mono, const DelayModulation& modulation)
+{
+    if (! stores[0].hasSamples())
+        return;
+
+    const auto ratios = DelayModulationRatios::from (modulation);
+
+    stores[0].write (mono);
+    VectorOps::fill (mono, 0.0f);
+
+    // Group g reads the echoes of all groups before it.
+    for (int g = 0; g < numGroups; ++g)
+    {
+        if (g >= 1 && stores[(size_t) g].hasSamples())
+            stores[(size_t) g].write (mono);
+
+        for (int t = 0; t < tapsPerGroup; ++t)
+            taps[(size_t) (g * tapsPerGroup + t)].render (mono, stereoOut, ratios);
+    }
+}
+
+void DelayNetwork::renderFeedbackLoop (float* mono, const DelayModulation& modulation)
+{
+    feedback.render (mono, DelayModulationRatios::from (modulation));
+    stores[feedbackStore].write (mono);
+}
+
+void DelayNetwork::copyFrom (const DelayNetwork& src, int mode, bool lazy)
+{
+    if (&src == this)
+        return;
+
+    for (int i = 0; i < numStores; ++i)
+    {
+        // A ring too large for this network's memory cannot be taken over: stay silent.
+        if (! stores[(size_t) i].copyFrom (src.stores[(size_t) i], lazy))
+            stores[(size_t) i].allocate (0);
+    }
+
+    sampleRate = src.sampleRate;
+    feedback.copyStateFrom (src.feedback, mode);
+    for (int k = 0; k < numTaps; ++k)
+        taps[(size_t) k].copyStateFrom (src.taps[(size_t) k]);
+}
+
+bool DelayNetwork::anyBlocksMissing() const noexcept
+{
+    if (stores[feedbackStore].missingBlocks() > 0)
+        return true;
+    for (int g = 0; g < numGroups; ++g)
+        if (stores[(size_t) g].missingBlocks() > 0)
+            return true;
+    return false;
+}
+
+void DelayNetwork::markAllPresent()
+{
+    for (auto& s : stores)
+        s.markAllPresent();
+}
+
+size_t DelayNetwork::getMemoryBytes() const noexcept
+{
+    size_t bytes = 0;
+    for (const auto& s : stores)
+        bytes += s.getMemoryBytes();
+    return bytes;
+}
+}

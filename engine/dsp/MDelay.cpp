@@ -1,0 +1,186 @@
+#include "engine/dsp/MDelay.h"
+
+#include "engine/dsp/BlockStore.h"
+#include "engine/dsp/CubicInterpolation.h"
+#include "engine/dsp/VectorOps.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace talvora
+{
+namespace
+{
+    /** One-pole smoothing of the modulation offsets. */
+    constexpr float offsetSmoothing = 0.999f;
+}
+
+void MDelayBase::setSampleRate (float newRate)
+{
+    if (std::isfinite (newRate) && newRate > 0.0f)
+        sampleRate = newRate;
+}
+
+void MDelayBase::setDelayTime (float ms)
+{
+    delayMs = std::isfinite (ms) ? std::clamp (ms, 0.0f, maxDelayMs) : 0.0f;
+}
+
+int MDelayBase::storeSamplesFor (float ms, float rate) noexcept
+{
+    if (! std::isfinite (ms) || ms < 0.0f)
+        ms = 0.0f;
+    if (! std::isfinite (rate) || rate <= 0.0f)
+        rate = 44100.0f;
+    const double samples = std::ceil ((double) ms * rate / 1000.0 * modulationHeadroom);
+    return (int) std::min (samples, 1.0e9) + readReach + 1;
+}
+
+void MDelayBase::computeOffsets (const DelayModulationRatios& ratios, float delaySamples) noexcept
+{
+    const int s = (index < 0 || (index & 1) != 0) ? 1 : 0;
+    for (int j = 0; j < 8; ++j)
+    {
+        const float o = delaySamples - delaySamples * ratios.inverse[s][j];
+        std::fill (offsets + 8 * j, offsets + 8 * j + 8, o);
+    }
+    VectorOps::smooth (offsetState, offsets, offsetSmoothing);
+    if (! std::isfinite (offsetState))
+        offsetState = 0.0f;
+}
+
+void MDelayBase::copyBaseFrom (const MDelayBase& other) noexcept
+{
+    sampleRate = other.sampleRate;
+    delayMs = other.delayMs;
+    side = other.side;
+    spread = other.spread;
+    silentBlocks = other.silentBlocks;
+    modulated = other.modulated;
+    offsetState = other.offsetState;
+}
+
+MDelay::MDelay (int groupIndex, int tapIndex) noexcept
+    : MDelayBase (groupIndex * 8 + tapIndex), group (groupIndex), tap (tapIndex)
+{
+    setSpread (0.0f);
+}
+
+void MDelay::setSampleRate (float newRate)
+{
+    MDelayBase::setSampleRate (newRate);
+    onGain.samplesPerMs = fadeGain.samplesPerMs = sampleRate / 1000.0f;
+}
+
+void MDelay::reset()
+{
+    delayMs = 0.0f;
+    silentBlocks = 0;
+    offsetState = 0.0f;
+    modulated = true;
+    side = index % 2;
+}
+
+void MDelay::setSpread (float newSpread) noexcept
+{
+    spread = std::isfinite (newSpread) ? std::clamp (newSpread, -1.0f, 1.0f) : 0.0f;
+    // Equal power: odd taps lean left, even taps right.
+    const float s = (index & 1) != 0 ? 1.0f : -1.0f;
+    const float c = std::clamp (0.5f + s * spread / 2.0f, 0.0f, 1.0f);
+    leftGain = std::sqrt (c);
+    rightGain = std::sqrt (1.0f - c);
+}
+
+void MDelay::startFadeIn (float ms) noexcept
+{
+    silentBlocks = (int) std::nearbyint (getDelaySamples()) / blockSize;
+    if (ms > 0.0f)
+    {
+        fadeGain.setTarget (0.0f, true);
+        fadeGain.rampMs = ms;
+        fadeGain.setTarget (1.0f, false);
+    }
+    else
+        fadeGain.setTarget (1.0f, true);
+}
+
+void MDelay::readPlain() noexcept
+{
+    const int length = store->getLength();
+    const int mask = length - 1;
+    const int maxDelay = std::max (0, length - readReach + 1);
+    const int delay = std::clamp ((int) std::nearbyint (getDelaySamples()), 0, maxDelay);
+    const int first = store->getWritePos() - delay - blockSize;
+
+    store->fetchRange (first, first + blockSize - 1);
+
+    const float* ring = store->getSamples();
+    const int start = first & mask;
+    const int head = std::min (blockSize, length - start);
+    std::copy (ring + start, ring + start + head, out);
+    std::copy (ring, ring + (blockSize - head), out + head);
+}
+
+void MDelay::readModulated (const DelayModulationRatios& ratios) noexcept
+{
+    const int length = store->getLength();
+    const float delay = getDelaySamples();
+    computeOffsets (ratios, delay);
+
+    // Effective delay per sample: at least one sample (never the sample being
+    // written) and short enough that the cubic read's reach stays in the ring.
+    const float maxDelay = (float) std::max (1, length - readReach + 1);
+    float* d = offsets;
+    VectorOps::copyScaled (d, offsets, -1.0f);
+    VectorOps::addScalar (d, delay);
+    VectorOps::copyClamped (d, d, 1.0f, maxDelay);
+
+    // A whole position p reads ring[p - 1]: sample k (time w - 64 + k) reads
+    // at w - 63 + k - d, which is exactly d samples back.
+    const int base = store->getWritePos() - (blockSize - 1);
+    float positions[blockSize];
+    for (int k = 0; k < blockSize; ++k)
+        positions[k] = (float) (base + k) - d[k];
+
+    store->fetchForCubicRead (positions);
+    interpolateCubic (out, store->getSamples(), positions, length - 1);
+}
+
+void MDelay::render (float* accumulator, float** stereoOut, const DelayModulationRatios& ratios) noexcept
+{
+    if (silentBlocks > 0)
+    {
+        --silentBlocks;
+        return;
+    }
+
+    if (store == nullptr || ! store->hasSamples())
+        VectorOps::fill (out, 0.0f);
+    else if (modulated && ratios.active)
+        readModulated (ratios);
+    else
+        readPlain();
+
+    fadeGain.processMono (out);
+    VectorOps::add (accumulator, out);
+
+    if (stereoOut == nullptr || (! onGain.isRamping() && onGain.current == 0.0f))
+        return;
+
+    VectorOps::copyScaled (stereo[0], out, leftGain);
+    VectorOps::copyScaled (stereo[1], out, rightGain);
+    float* channels[2] = { stereo[0], stereo[1] };
+    onGain.processStereo (channels);
+    VectorOps::add (stereoOut[0], stereo[0]);
+    VectorOps::add (stereoOut[1], stereo[1]);
+}
+
+void MDelay::copyStateFrom (const MDelay& other) noexcept
+{
+    copyBaseFrom (other);
+    onGain = other.onGain;
+    fadeGain = other.fadeGain;
+    leftGain = other.leftGain;
+    rightGain = other.rightGain;
+}
+}
