@@ -1,6 +1,6 @@
 // Cost of the voices' classic path: one 64-sample block with 1, 8 and 16
-// sounding voices (two saw oscillators each), as a fraction of the block's
-// real-time budget.
+// sounding voices (two saw oscillators each, through the open voice filter),
+// as a fraction of the block's real-time budget.
 
 #include "bench/BenchSupport.h"
 #include "engine/MEngine.h"
@@ -16,10 +16,16 @@ void BM_VoiceBlock (benchmark::State& state)
     auto& vm = engine.getVoiceManager();
     vm.setMaxVoices (16);
     engine.setNumVoices (16);
-    auto& s = vm.soundSettings;
-    s.oscillators[0] = { true, 1.0f, 3, 0.0f, 0.0f, 0.0f };
-    s.oscillators[1] = { true, 0.5f, 3, 7.0f, 5.0f, 0.0f };
-    s.env1.sustainDb = 0.0f;
+    auto& s = engine.sound;
+    for (auto& osc : s.oscillators)
+    {
+        osc.enabled = true;
+        osc.wave = talvora::OscillatorWave::saw;
+    }
+    s.oscillators[1].gain = 0.5f;
+    s.oscillators[1].coarse = 7.0f;
+    s.oscillators[1].fine = 5.0f;
+    s.env1[1].sustainDb = 0.0f;
 
     for (int v = 0; v < numVoices; ++v)
         vm.noteOn (juce::MidiMessage::noteOn (1, 40 + v * 2, (juce::uint8) 100));

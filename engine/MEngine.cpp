@@ -1,7 +1,10 @@
 #include "engine/MEngine.h"
+#include "engine/EngineKeyTuning.h"
 #include "engine/GlobalSettings.h"
 #include "engine/MTalvoraPool.h"
 #include "engine/VoiceManager.h"
+#include "engine/dsp/FactorySamples.h"
+#include "engine/dsp/WavetableBank.h"
 
 #include <cmath>
 
@@ -15,6 +18,12 @@ constexpr uint32_t stateMagic = 0xf2b49e2c;
 MEngine::MEngine (juce::AudioProcessor* owner, MillisecondClock& c)
     : processor (owner), clock (c)
 {
+    // What the voices' oscillators share exists before the first voice.
+    wavetables = std::make_unique<WavetableBank>();
+    wavetables->build (44100.0f);
+    factorySamples = std::make_unique<FactorySamples>();
+    keyTuning = std::make_unique<EngineKeyTuning> (tuningIndex, tuningRoot);
+
     voiceManager = std::make_unique<VoiceManager> (*this);
     midiCollector.reset (44100.0001);
     testTone.setAmplitude (0.5f);
@@ -61,6 +70,9 @@ void MEngine::prepare (double newRate, int newBlockSize)
         masterGainRamp.samplesPerMs = (float) (newRate / 1000.0);
         midiCollector.reset (newRate);
         pool->setSampleRate (newRate);
+        for (auto& env1 : sound.env1)
+            env1.sampleRate = (float) newRate;
+        rebuildWavetables (newRate);
         voiceManager->setSampleRate (newRate);
     }
 
@@ -72,6 +84,7 @@ void MEngine::prepare (double newRate, int newBlockSize)
 
     if (! prepared)
     {
+        loadFactorySamples();
         prepared = true;
     }
     else if (! rateChanged)

@@ -26,9 +26,13 @@
 
 namespace talvora
 {
+class EngineKeyTuning;
+class FactorySamples;
 class MTalvora;
 class MTalvoraPool;
 class VoiceManager;
+class WavetableBank;
+struct OscillatorResources;
 
 /** The synthesizer: every sound setting, the parameter table, the voices, the
     render pool of the delay clouds and the meters, and the audio rendering.
@@ -101,6 +105,27 @@ public:
     double getSampleRate() const noexcept override { return sampleRate.load(); }
     bool isTalvoraActive() const noexcept override { return talvoraActive.load(); }
     float getRenderMs() const noexcept override { return sound.talvora.renderMs; }
+
+    //==========================================================================
+    // What every oscillator of the engine shares (voices and clouds)
+    /** The four band-limited waveforms; built for 44.1 kHz at construction. */
+    const WavetableBank& getWavetables() const noexcept { return *wavetables; }
+    /** The "Factory Samples" files, loaded at the first prepare. */
+    const FactorySamples& getFactorySamples() const noexcept { return *factorySamples; }
+    /** The bank, the samples and the key tuning, as the oscillators take them. */
+    OscillatorResources getOscillatorResources() const noexcept;
+
+    /** Rebuilds the wavetables for a sample rate (nothing happens when they
+        are built for it already). The bank is overwritten in place, so nothing
+        may render from it meanwhile: the voices are held off by the busy flag,
+        and the render pool's worker must have drained before this is called. */
+    void rebuildWavetables (double rate);
+    /** Reads the factory samples once; later calls do nothing. */
+    void loadFactorySamples();
+
+    /** Counts the changes of Env-1 record 0; a sounding voice that sees it
+        move takes the record as its envelope's pending settings. */
+    uint32_t getEnvelopeChangeCount() const noexcept { return envelopeChanges.load(); }
     void shutdown();
 
     /** The 40 ms timer's work: a full re-render one second after the last
@@ -308,6 +333,10 @@ private:
     juce::AudioProcessor* processor = nullptr;
     MillisecondClock& clock;
 
+    std::unique_ptr<WavetableBank> wavetables;
+    std::unique_ptr<FactorySamples> factorySamples;
+    std::unique_ptr<EngineKeyTuning> keyTuning;
+    std::atomic<uint32_t> envelopeChanges { 0 };
     std::unique_ptr<VoiceManager> voiceManager;
     juce::ToneGeneratorAudioSource testTone;
     std::array<ParameterSlot, numSlots> slots;

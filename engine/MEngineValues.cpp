@@ -406,13 +406,6 @@ void MEngine::applySustainRequest() noexcept
         voiceManager->setSustain (requested != 0);
 }
 
-void MEngine::updateVoiceEnvelopes() noexcept
-{
-    // Every active voice's amplitude envelope takes Env-1 record 0 as its
-    // pending settings; the voices do that through this call once they exist.
-    effectCounts.envelopeUpdates.fetch_add (1);
-}
-
 //==============================================================================
 void MEngine::requestChangeMessage (bool deferred)
 {

@@ -4,7 +4,6 @@
 #include "engine/VoiceManager.h"
 #include "engine/VoiceRecorder.h"
 #include "engine/dsp/VectorOps.h"
-#include "engine/dsp/WavetableBank.h"
 
 #include <cmath>
 #include <cstring>
@@ -23,7 +22,11 @@ SynthVoice::SynthVoice (MEngine& e, int slotIndex)
     : engine (e), index (slotIndex), noteOn (juce::MidiMessage::noteOff (1, 0))
 {
     for (auto& slot : cloudSlots)
+    {
         slot = std::make_unique<MTalvora> (engine, 127);
+        slot->modulation.setEngine (&engine);
+    }
+    oscillators.setResources (engine.getOscillatorResources());
     for (auto& ramp : slotRamps)
         ramp.rampMs = 100.0f;
     dryRamp.rampMs = 100.0f;
@@ -53,10 +56,10 @@ float SynthVoice::pitchBendRatioFor (int wheel, float depth) noexcept
     return std::pow (2.0f, ((float) wheel / 16383.0f * depth * 2.0f - depth) / 12.0f);
 }
 
-float SynthVoice::velocityLevelFor (int velocity, const VoiceSettings& s) noexcept
+float SynthVoice::velocityLevelFor (int velocity, const VelocitySettings& s) noexcept
 {
-    const float b = juce::jlimit (0.0f, 1.0f, std::isfinite (s.velocityAmount) ? s.velocityAmount / 100.0f : 1.0f);
-    return 1.0f - b + b * s.velocityCurve[velocity];
+    const float b = juce::jlimit (0.0f, 1.0f, std::isfinite (s.amountPercent) ? s.amountPercent / 100.0f : 1.0f);
+    return 1.0f - b + b * s.curve[juce::jlimit (0, 127, velocity)];
 }
 
 //==============================================================================
@@ -95,6 +98,7 @@ bool SynthVoice::startNote (const juce::MidiMessage& note, bool retrigger) noexc
     {
         startOffset = d;
         d = 0;
+        filter.startNote();
         // A voice stopped at once may still hold the old note's tail.
         std::memset (delayBlock, 0, sizeof (delayBlock));
         crossfadeBlocks.store (0);
@@ -112,25 +116,31 @@ bool SynthVoice::startNote (const juce::MidiMessage& note, bool retrigger) noexc
     glide.start ((float) interval);
 
     amplitude.setStartDelay (d);
+    cloudSlots[(size_t) currentSlot]->modulation.env2.setStartDelay (d);
     return true;
 }
 
 void SynthVoice::setUpNote (int mode, const MTalvora* cloud) noexcept
 {
-    const int velocity = noteOn.isNoteOnOrOff() ? noteOn.getVelocity() : 0;
-    settings = engine.getVoiceManager().soundSettings;
+    const auto& sound = engine.sound;
+    velocity = noteOn.isNoteOnOrOff() ? noteOn.getVelocity() : 0;
+    settings.mix = sound.mix;
+    settings.vcf = sound.vcf;
+    settings.velocityAmount = sound.velocity.amountPercent;
+    settings.glideMs = sound.glideMs;
     pitchWheel = engine.pitchWheel.load();
 
-    velocityLevel = velocityLevelFor (velocity, settings);
-    auto env1 = settings.env1;
+    velocityLevel = velocityLevelFor (velocity, sound.velocity);
+    auto env1 = sound.env1[1];
     env1.sampleRate = (float) sampleRate;
 
-    const float dry = settings.dryGain * 0.5f;
-    const float wet = settings.talvoraGain * settings.wetGain;
+    const float dry = settings.mix.dryGain * 0.5f;
+    const float wet = settings.mix.talvoraGain * settings.mix.wetGain;
+    auto& slot = *cloudSlots[(size_t) currentSlot];
 
     if (mode == freshStart)
     {
-        startOscillators();
+        oscillators.start ((float) sampleRate, getKey());
         amplitude.reset();
         amplitude.setSettings (env1);
         amplitude.setLevel (velocityLevel);
@@ -140,45 +150,65 @@ void SynthVoice::setUpNote (int mode, const MTalvora* cloud) noexcept
         wetRamp.setTarget (0.0f, true);
         wetRamp.setTarget (wet, false);
         wetRamp.rampMs = 100.0f;
-        cloudSlots[(size_t) currentSlot]->takeOver (*cloud, freshStart);
+        takeOscillatorSettings (mode);
+        slot.takeOver (*cloud, freshStart);
     }
     else if (mode == refresh)
     {
         dryRamp.setTarget (dry, false);
         wetRamp.setTarget (wet, false);
+        takeOscillatorSettings (mode);
+        slot.modulation.update (nullptr, refresh);
     }
     else
     {
+        oscillators.setKey (getKey());
         amplitude.setSettings (env1);
         amplitude.setLevel (velocityLevel);
         amplitude.startStage (AdsrEnvelope::attack, true);
-        cloudSlots[(size_t) currentSlot]->takeOver (*cloud, retriggerStart);
+        slot.takeOver (*cloud, retriggerStart);
     }
 
+    if (mode != refresh)
+        envelopeChangesSeen = engine.getEnvelopeChangeCount();
+
     applyPitchBend();
+}
+
+void SynthVoice::takeOscillatorSettings (int mode) noexcept
+{
+    // The engine's VCO settings; a refresh ramps the levels, a note jumps to them.
+    for (int i = 0; i < OscillatorSources::numOscillators; ++i)
+    {
+        auto& oscillator = oscillators[i];
+        oscillator.settings = engine.sound.oscillators[(size_t) i];
+        oscillator.getGainRamp().setTarget (oscillator.getUsableGain(), mode != refresh);
+    }
+}
+
+void SynthVoice::takeEnvelopeChanges() noexcept
+{
+    // Env-1 edits while the note sounds: decay, release and sustain follow at
+    // once, the attack at the next note.
+    const auto changes = engine.getEnvelopeChangeCount();
+    if (changes == envelopeChangesSeen)
+        return;
+
+    envelopeChangesSeen = changes;
+    auto env1 = engine.sound.env1[0];
+    env1.sampleRate = (float) sampleRate;
+    amplitude.setPendingSettings (env1);
 }
 
 void SynthVoice::applyPitchBend() noexcept
 {
     const float ratio = pitchBendRatioFor (pitchWheel, GlobalSettings::pitchbendDepth.load());
-    oscillatorBend = 12.0f * std::log2 (ratio);
+    oscillators.setPitchBendRatio (ratio);
     if (GlobalSettings::pitchbendResamples.load())
         pitchBendRatio = ratio;
     else
         for (auto& slot : cloudSlots)
             slot->setPitchRatio (ratio);
-}
-
-void SynthVoice::startOscillators() noexcept
-{
-    const auto* bank = engine.getVoiceManager().getWavetables();
-    for (size_t o = 0; o < oscillators.size(); ++o)
-    {
-        oscillators[o].reset ((float) sampleRate);
-        oscillators[o].setWavetable (bank != nullptr && bank->isBuilt()
-                                         ? &bank->getWavetable (settings.oscillators[o].wave)
-                                         : nullptr);
-    }
 }
 
 //==============================================================================
@@ -234,8 +264,8 @@ void SynthVoice::setRecorder (std::unique_ptr<VoiceRecorder> r)
 void SynthVoice::setSampleRate (double rate)
 {
     sampleRate = rate > 0.0 && std::isfinite (rate) ? rate : 44100.0;
-    for (auto& osc : oscillators)
-        osc.setSampleRate ((float) sampleRate);
+    oscillators.setSampleRate ((float) sampleRate);
+    filter.setSampleRate ((float) sampleRate);
     glide.setSampleRate (sampleRate);
     const float perMs = (float) (sampleRate / 1000.0);
     dryRamp.samplesPerMs = perMs;
@@ -285,6 +315,7 @@ void SynthVoice::renderBlock (float** channels) noexcept
 
     if (parametersChanged.exchange (0) != 0)
         setUpNote (refresh, nullptr);
+    takeEnvelopeChanges();
 
     glide.render (glideBlock);
 
@@ -299,6 +330,11 @@ void SynthVoice::renderBlock (float** channels) noexcept
     for (int i = 0; i < n; ++i)
         rates[currentSlot][i] = std::exp2 (glideBlock[i] / 12.0f) * pitchBendRatio;
     VectorOps::fill (rates[1 - currentSlot], pitchBendRatio);
+
+    // The current slot's modulation sources, driven by this voice's Env-1.
+    auto& modulation = cloudSlots[(size_t) currentSlot]->modulation;
+    modulation.render (env1Block);
+    const auto blocks = modulation.getBlocks (env1Block);
 
     // Delay-cloud path.
     if (crossfadeBlocks.load() > 0)
@@ -320,9 +356,14 @@ void SynthVoice::renderBlock (float** channels) noexcept
     }
     wetRamp.processStereo (channels);
 
-    renderClassic (channels);
+    renderClassic (channels, blocks);
 
-    // The voice filter joins here when the filter section is switched on.
+    if (settings.vcf.on)
+    {
+        filter.applySettings (settings.vcf);
+        filter.computeCutoff (blocks, settings.vcf, velocity, getKey());
+        filter.process (channels);
+    }
 
     VectorOps::multiply (channels[0], amplitudeBlock);
     VectorOps::multiply (channels[1], amplitudeBlock);
@@ -334,23 +375,10 @@ void SynthVoice::renderBlock (float** channels) noexcept
         endNote();
 }
 
-void SynthVoice::renderClassic (float** channels) noexcept
+void SynthVoice::renderClassic (float** channels, const ModulationBlocks& modulation) noexcept
 {
     std::memset (classicBlock, 0, sizeof (classicBlock));
-    const float key = (float) getKey();
-    for (size_t o = 0; o < oscillators.size(); ++o)
-    {
-        const auto& osc = settings.oscillators[o];
-        if (! osc.on || ! (osc.level > silentGain))
-            continue;
-        const float base = key + osc.coarse + osc.fine * 0.01f + oscillatorBend;
-        for (int i = 0; i < n; ++i)
-            pitchBlock[i] = base + glideBlock[i];
-        VectorOps::fill (shapeBlock, juce::jlimit (0.0f, 1.0f, osc.shape * 0.01f));
-        oscillators[o].render (pitchBlock, shapeBlock, oscillatorBlock);
-        VectorOps::scale (oscillatorBlock, osc.level);
-        VectorOps::add (classicBlock, oscillatorBlock);
-    }
+    oscillators.render (classicBlock, glideBlock, modulation);
     dryRamp.processMono (classicBlock);
     VectorOps::add (channels[0], classicBlock);
     VectorOps::add (channels[1], classicBlock);

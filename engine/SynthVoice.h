@@ -1,11 +1,12 @@
 #pragma once
 
 #include "engine/MTalvora.h"
-#include "engine/VoiceSettings.h"
+#include "engine/SoundSettings.h"
 #include "engine/dsp/AdsrEnvelope.h"
 #include "engine/dsp/GainRamp.h"
 #include "engine/dsp/GlideRamp.h"
-#include "engine/dsp/WavetableOscillator.h"
+#include "engine/dsp/OscillatorSources.h"
+#include "engine/dsp/VoiceFilter.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <array>
@@ -16,11 +17,11 @@ namespace talvora
 {
 class MEngine;
 class VoiceRecorder;
-class WavetableBank;
 
 /** Plays one note: the key's delay cloud (through two cloud slots, so a
     retriggered note cross-fades from the old cloud to the new one) and the
-    classic path of two oscillators, shaped by the amplitude envelope.
+    classic path of two oscillators, both through the voice filter and shaped
+    by the amplitude envelope.
 
     Everything runs on the audio thread except construction, deletion, the
     sample-rate change and attaching a recorder. */
@@ -73,6 +74,8 @@ public:
     float pitchBendRatio = 1.0f;
     float velocityLevel = 1.0f;
     const AdsrEnvelope& getAmplitude() const noexcept { return amplitude; }
+    const OscillatorSources& getOscillators() const noexcept { return oscillators; }
+    const VoiceFilter& getFilter() const noexcept { return filter; }
     const GainRamp& getSlotRamp (int slot) const noexcept { return slotRamps[(size_t) slot]; }
     const GainRamp& getDryRamp() const noexcept { return dryRamp; }
     const MTalvora& getCloudSlot (int slot) const noexcept { return *cloudSlots[(size_t) slot]; }
@@ -83,7 +86,17 @@ public:
     /** Frequency ratio of the pitch wheel (0..16383, 8192 = centre) at the given depth in semitones. */
     static float pitchBendRatioFor (int wheel, float depthSemitones) noexcept;
     /** 1 - b + b * curve[velocity] with b = velocity amount / 100. */
-    static float velocityLevelFor (int velocity, const VoiceSettings& settings) noexcept;
+    static float velocityLevelFor (int velocity, const VelocitySettings& settings) noexcept;
+
+    /** The engine values a voice copies at note start and at every refresh. */
+    struct Settings
+    {
+        MixSettings mix;
+        VcfSettings vcf;
+        float velocityAmount = 100.0f;
+        float glideMs = 0.0f;
+    };
+    const Settings& getSettings() const noexcept { return settings; }
 
 private:
     enum SetUpMode { freshStart = 1, refresh = 2, retriggerStart = 3 };
@@ -91,8 +104,9 @@ private:
     void setUpNote (int mode, const MTalvora* cloud) noexcept;
     void applyPitchBend() noexcept;
     void renderBlock (float** channels) noexcept;
-    void renderClassic (float** channels) noexcept;
-    void startOscillators() noexcept;
+    void renderClassic (float** channels, const ModulationBlocks& modulation) noexcept;
+    void takeOscillatorSettings (int mode) noexcept;
+    void takeEnvelopeChanges() noexcept;
     void endNote() noexcept;
 
     MEngine& engine;
@@ -100,12 +114,15 @@ private:
     std::array<std::unique_ptr<MTalvora>, 2> cloudSlots;
     std::unique_ptr<VoiceRecorder> recorder;
     juce::MidiMessage noteOn;
-    VoiceSettings settings;
+    Settings settings;
     double sampleRate = 44100.0;
     int pitchWheel = 8192;
-    float oscillatorBend = 0.0f;   // semitones
+    int velocity = 0;
+    /** The engine's Env-1 change count this voice has taken. */
+    uint32_t envelopeChangesSeen = 0;
 
-    std::array<WavetableOscillator, 2> oscillators;
+    OscillatorSources oscillators;
+    VoiceFilter filter;
     GainRamp dryRamp { 0.5f }, wetRamp { 0.5f };
     std::array<GainRamp, 2> slotRamps { GainRamp { 1.0f }, GainRamp { 0.0f } };
     AdsrEnvelope amplitude;
@@ -114,9 +131,6 @@ private:
 
     float delayBlock[2][blockSize] = {};
     float classicBlock[blockSize] = {};
-    float oscillatorBlock[blockSize] = {};
-    float pitchBlock[blockSize] = {};
-    float shapeBlock[blockSize] = {};
     float glideBlock[blockSize] = {};
     float amplitudeBlock[blockSize] = {};
     float env1Block[blockSize] = {};

@@ -2,7 +2,6 @@
 #include "engine/GlobalSettings.h"
 #include "engine/MEngine.h"
 #include "engine/dsp/VectorOps.h"
-#include "engine/dsp/WavetableBank.h"
 
 #include <cstring>
 
@@ -30,11 +29,6 @@ VoiceManager::~VoiceManager() = default;
 SynthVoice* VoiceManager::getVoice (int slot) const noexcept
 {
     return slot >= 0 && slot < maxVoiceSlots ? voices[(size_t) slot].get() : nullptr;
-}
-
-const WavetableBank* VoiceManager::getWavetables() const noexcept
-{
-    return externalWavetables != nullptr ? externalWavetables : ownWavetables.get();
 }
 
 //==============================================================================
@@ -236,13 +230,6 @@ void VoiceManager::setTalvoraActive (bool on)
 
 void VoiceManager::setSampleRate (double rate)
 {
-    if (externalWavetables == nullptr)
-    {
-        if (ownWavetables == nullptr)
-            ownWavetables = std::make_unique<WavetableBank>();
-        if (! ownWavetables->isBuilt() || ownWavetables->getSampleRate() != (float) rate)
-            ownWavetables->build ((float) rate);
-    }
     for (auto& voice : voices)
         if (voice != nullptr)
             voice->setSampleRate (rate);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/SynthVoice.h"
-#include "engine/VoiceSettings.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <array>
@@ -11,7 +10,6 @@
 namespace talvora
 {
 class MEngine;
-class WavetableBank;
 
 /** Owns up to 16 voices, decides which voice plays a new note, releases
     notes, implements the sustain pedal, keeps the play-recency rank of every
@@ -42,14 +40,6 @@ public:
     void setTalvoraActive (bool on);
     void setSampleRate (double rate);
 
-    /** The voices' oscillator tables; without an engine bank the manager
-        builds its own at each sample rate. Not owned. */
-    void setWavetables (const WavetableBank* bank) noexcept { externalWavetables = bank; }
-    const WavetableBank* getWavetables() const noexcept;
-
-    /** The engine-section values the voices copy at note start and refresh. */
-    VoiceSettings soundSettings;
-
     /** Play-recency rank per key (the render pool follows it). */
     std::array<std::atomic<int>, 128> recency;
 
@@ -78,7 +68,5 @@ private:
     std::array<std::array<bool, 128>, 16> heldNoteOffs {};
     float scratch[2][SynthVoice::blockSize] = {};
     std::atomic<int> droppedNotes { 0 };
-    std::unique_ptr<WavetableBank> ownWavetables;
-    const WavetableBank* externalWavetables = nullptr;
 };
 }

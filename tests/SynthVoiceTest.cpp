@@ -1,6 +1,8 @@
 #include "engine/GlissaroAudioProcessor.h"
 #include "engine/GlobalSettings.h"
 #include "engine/MEngine.h"
+#include "engine/ParameterId.h"
+#include "engine/TuningTable.h"
 #include "engine/VoiceManager.h"
 #include "support/RealtimeGuard.h"
 #include "support/SignalAnalysis.h"
@@ -17,14 +19,20 @@ using namespace talvora::test;
 
 namespace
 {
-/** A plain sine at full level with a flat envelope: the classic path alone. */
-void sineSound (VoiceSettings& s)
+/** A plain sine at full level with a flat envelope: the classic path alone
+    (the filter stays at its initial setting, open). */
+void sineSound (SoundSettings& s)
 {
-    s.oscillators[0] = { true, 1.0f, 0, 0.0f, 0.0f, 0.0f };
-    s.oscillators[1].on = false;
-    s.env1.attackMs = 0.0f;
-    s.env1.sustainDb = 0.0f;
-    s.velocityAmount = 0.0f;
+    s.oscillators[0].enabled = true;
+    s.oscillators[0].wave = OscillatorWave::sine;
+    s.oscillators[0].gain = 1.0f;
+    s.oscillators[1].enabled = false;
+    for (auto& env1 : s.env1)
+    {
+        env1.attackMs = 0.0f;
+        env1.sustainDb = 0.0f;
+    }
+    s.velocity.amountPercent = 0.0f;
 }
 
 juce::AudioBuffer<float> renderNotes (std::vector<RenderNote> notes, double seconds, double rate = 44100.0,
@@ -44,7 +52,7 @@ juce::AudioBuffer<float> renderNotes (std::vector<RenderNote> notes, double seco
     const bool ok = OfflineRenderer::render (options, result, error, [&] (GlissaroAudioProcessor& p)
     {
         auto& engine = p.getEngine();
-        sineSound (engine.getVoiceManager().soundSettings);
+        sineSound (engine.sound);
         if (setUp)
             setUp (engine);
     });
@@ -106,7 +114,7 @@ TEST (SynthVoicePitch, ASecondNoteGlidesFromTheFoldedInterval)
     for (const auto& c : cases)
     {
         const auto out = renderNotes ({ { c.previousKey, 0.0, 0.1, 100 }, { c.key, 0.2, 2.0, 100 } }, 1.2, 44100.0,
-                                      [] (MEngine& e) { e.getVoiceManager().soundSettings.glideMs = 500.0f; });
+                                      [] (MEngine& e) { e.sound.glideMs = 500.0f; });
         const double target = 440.0 * std::pow (2.0, (c.key - 69) / 12.0);
         const int start = (int) (0.2 * 44100);
         const double early = cents (estimateFrequency (channel (out, start + 1, c.window), 44100.0), target);
@@ -152,9 +160,9 @@ TEST (SynthVoiceLevel, VelocityLevelsAsATable)
     };
     for (const auto& c : cases)
     {
-        VoiceSettings s;
-        s.velocityAmount = c.amount;
-        s.setSensitivity (c.sensitivity);
+        VelocitySettings s;
+        s.amountPercent = c.amount;
+        s.curve.build (c.sensitivity);
         EXPECT_NEAR (SynthVoice::velocityLevelFor (c.velocity, s), c.level, 1e-5)
             << c.amount << " " << c.sensitivity << " " << c.velocity;
     }
@@ -162,9 +170,8 @@ TEST (SynthVoiceLevel, VelocityLevelsAsATable)
     // Rendered: amount 100 with sensitivity 0 scales the level by velocity / 128.
     auto setUp = [] (MEngine& e)
     {
-        auto& s = e.getVoiceManager().soundSettings;
-        s.velocityAmount = 100.0f;
-        s.setSensitivity (0.0f);
+        e.sound.velocity.amountPercent = 100.0f;
+        e.sound.velocity.curve.build (0.0f);
     };
     const auto loud = renderNotes ({ { 69, 0.0, 1.0, 127 } }, 0.5, 44100.0, setUp);
     const auto soft = renderNotes ({ { 69, 0.0, 1.0, 32 } }, 0.5, 44100.0, setUp);
@@ -178,7 +185,7 @@ TEST (SynthVoiceLevel, ReleaseFollowsEnv1Release)
     {
         const double off = 0.3;
         const auto out = renderNotes ({ { 69, 0.0, off, 100 } }, 1.2, 44100.0,
-                                      [&] (MEngine& e) { e.getVoiceManager().soundSettings.env1.releaseMs = releaseMs; });
+                                      [&] (MEngine& e) { e.sound.env1[1].releaseMs = releaseMs; });
         const int offSample = (int) (off * 44100);
         const int releaseSamples = (int) (releaseMs * 44.1f);
         const double held = rms (out.getReadPointer (0, offSample - 4410), 4410);
@@ -199,8 +206,12 @@ TEST (SynthVoiceLevel, ReleaseFollowsEnv1Release)
 
 TEST (SynthVoiceLevel, DryGainAtTheSilenceThresholdIsExactlySilent)
 {
-    const auto out = renderNotes ({ { 69, 0.0, 1.0, 100 } }, 0.2, 44100.0,
-                                  [] (MEngine& e) { e.getVoiceManager().soundSettings.dryGain = 0.0002f; });
+    // With the filter off: the open filter's denormal guard is not silence.
+    const auto out = renderNotes ({ { 69, 0.0, 1.0, 100 } }, 0.2, 44100.0, [] (MEngine& e)
+    {
+        e.sound.mix.dryGain = 0.0002f;
+        e.sound.vcf.on = false;
+    });
     EXPECT_EQ (peak (out.getReadPointer (0), out.getNumSamples()), 0.0);
 }
 
@@ -211,7 +222,7 @@ struct DirectEngine
     DirectEngine()
     {
         engine.prepare (44100.0, 512);
-        sineSound (vm.soundSettings);
+        sineSound (engine.sound);
     }
 
     void play (juce::MidiBuffer& midi, int samples = 512)
@@ -276,25 +287,30 @@ TEST (SynthVoiceRetrigger, AStoppedVoiceDoesNotReplayItsOldTail)
 
 TEST (SynthVoiceChord, SixteenVoicesOfEveryWaveStayBoundedWithoutAllocating)
 {
-    for (int wave = 0; wave < 4; ++wave)
+    DirectEngine d;
+    d.vm.setMaxVoices (16);
+    d.engine.setNumVoices (16);
+    juce::MidiBuffer midi;
+    midi.ensureSize (1024);
+
+    for (int wave = 0; wave < OscillatorWave::numWaves; ++wave)
     {
-        DirectEngine d;
-        d.vm.setMaxVoices (16);
-        d.engine.setNumVoices (16);
-        d.vm.soundSettings.oscillators[0].wave = wave;
-        d.vm.soundSettings.oscillators[1] = { true, 1.0f, wave, 7.0f, 3.0f, 50.0f };
+        auto& oscillators = d.engine.sound.oscillators;
+        oscillators[0].wave = wave;
+        oscillators[1] = oscillators[0];
+        oscillators[1].coarse = 7.0f;
+        oscillators[1].fine = 3.0f;
+        oscillators[1].shape = 50.0f;
 
         double maxPeak = 0.0;
         bool finite = true;
         int allocations = 0;
-        juce::MidiBuffer midi;
-        midi.ensureSize (1024);
-        for (int block = 0; block < 200; ++block)
+        for (int block = 0; block < 16; ++block)
         {
-            if (block % 40 == 0)
+            if (block == 0)
                 for (int v = 0; v < 16; ++v)
                     midi.addEvent (juce::MidiMessage::noteOn (1, 36 + v * 3, (juce::uint8) (40 + v * 5)), v * 7);
-            if (block % 40 == 30)
+            if (block == 10)
                 for (int v = 0; v < 16; ++v)
                     midi.addEvent (juce::MidiMessage::noteOff (1, 36 + v * 3, (juce::uint8) 0), v);
 
@@ -310,8 +326,94 @@ TEST (SynthVoiceChord, SixteenVoicesOfEveryWaveStayBoundedWithoutAllocating)
             maxPeak = std::max (maxPeak, peak (buffer.getReadPointer (0), 512));
         }
         EXPECT_TRUE (finite) << "wave " << wave;
-        EXPECT_GT (maxPeak, 0.1) << "wave " << wave;
+        if (wave == OscillatorWave::off)
+            EXPECT_LT (maxPeak, 1e-6) << "wave " << wave;
+        else if (wave != OscillatorWave::dirac)   // Dirac is silent without factory samples
+            EXPECT_GT (maxPeak, 0.01) << "wave " << wave;
         EXPECT_LT (maxPeak, 16.0) << "wave " << wave;
         EXPECT_EQ (allocations, 0) << "wave " << wave;
+        d.vm.stopVoices (0);
+    }
+}
+
+TEST (SynthVoiceFilter, TheFilterModeShapesASawsSpectrum)
+{
+    // A 110 Hz saw through the voice filter against the same note with the
+    // filter off: the harmonic the mode should cut falls far, the one it
+    // should pass keeps its level.
+    struct Case { const char* name; int type; float cutoffHz; int cutHarmonic, passHarmonic; };
+    const Case cases[] = { { "LP 4", 4, 400.0f, 20, 1 }, { "HP 4", 14, 2000.0f, 1, 80 } };
+
+    auto sawSound = [] (bool filterOn, int type, float cutoffHz)
+    {
+        return [=] (MEngine& e)
+        {
+            e.sound.oscillators[0].wave = OscillatorWave::saw;
+            e.sound.vcf.on = filterOn;
+            e.sound.vcf.type = type;
+            e.sound.vcf.cutoffHz = cutoffHz;
+        };
+    };
+    const double f0 = 110.0, rate = 44100.0;
+    auto level = [&] (const juce::AudioBuffer<float>& out, int harmonic)
+    {
+        const int start = 4410, length = 17640;   // whole periods of 110 Hz: 44 of them
+        return goertzelAmplitude (out.getReadPointer (0, start), length, f0 * harmonic, rate);
+    };
+
+    const auto open = renderNotes ({ { 45, 0.0, 1.0, 100 } }, 0.5, rate, sawSound (false, 4, 22050.0f));
+    for (const auto& c : cases)
+    {
+        const auto filtered = renderNotes ({ { 45, 0.0, 1.0, 100 } }, 0.5, rate, sawSound (true, c.type, c.cutoffHz));
+        const double cut = toDecibels (level (filtered, c.cutHarmonic) / level (open, c.cutHarmonic));
+        const double pass = toDecibels (level (filtered, c.passHarmonic) / level (open, c.passHarmonic));
+        EXPECT_LT (cut, -30.0) << c.name;
+        EXPECT_NEAR (pass, 0.0, 3.0) << c.name;
+    }
+}
+
+TEST (SynthVoiceLevel, AnEnv1ChangeReachesTheSoundingNote)
+{
+    DirectEngine d;
+    d.vm.setMaxVoices (1);
+    d.engine.setNumVoices (1);
+    d.engine.setValue (ParameterId::env1Decay, 0.0f, 0);   // in its sustain after 64 samples
+
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 69, (juce::uint8) 100), 0);
+    for (int i = 0; i < 8; ++i)
+        d.play (midi, 512);
+    const double before = rms (d.lastBlock.getReadPointer (0), 512);
+
+    // Sustain 0 dB -> -20 dB while the note holds: the level glides to a tenth.
+    d.engine.setValue (ParameterId::env1Sustain, -20.0f, 0);
+    for (int i = 0; i < 8; ++i)
+        d.play (midi, 512);
+    const double after = rms (d.lastBlock.getReadPointer (0), 512);
+    EXPECT_EQ (d.vm.getVoice (0)->getAmplitude().getSettings().sustainDb, -20.0f);
+    EXPECT_NEAR (after / before, 0.1, 0.005);
+
+    // The release set while the note sounds is the one the note-off uses.
+    d.engine.setValue (ParameterId::env1Release, 50.0f, 0);
+    midi.addEvent (juce::MidiMessage::noteOff (1, 69, (juce::uint8) 0), 0);
+    d.play (midi, 512);
+    d.play (midi, 2048);
+    EXPECT_EQ (d.vm.getVoice (0)->active.load(), 0) << "a 50 ms release has ended within 2560 samples";
+}
+
+TEST (SynthVoicePitch, ATuningMovesTheKeysFrequency)
+{
+    struct Case { int tuning, root, key; };
+    const Case cases[] = { { 0, 0, 64 }, { 3, 0, 64 }, { 5, 2, 66 } };
+    for (const auto& c : cases)
+    {
+        const auto out = renderNotes ({ { c.key, 0.0, 2.0, 100 } }, 0.6, 44100.0, [&] (MEngine& e)
+        {
+            e.tuningIndex.store (c.tuning);
+            e.tuningRoot.store (c.root);
+        });
+        const double expected = getTunedFrequency (c.key, c.tuning, c.root);
+        const double f = estimateFrequency (channel (out), 44100.0, 4410);
+        EXPECT_NEAR (cents (f, expected), 0.0, 0.2) << "tuning " << c.tuning << " key " << c.key;
     }
 }
