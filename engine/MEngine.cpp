@@ -66,13 +66,16 @@ void MEngine::prepare (double newRate, int newBlockSize)
     const bool rateChanged = ! prepared || (float) newRate != sampleRate.load();
     if (rateChanged)
     {
+        // No render may read the rate or the wavetables while they change:
+        // the pool drains its worker first and queues nothing until then.
+        MTalvoraPool::RenderHold renderHold (*pool);
         sampleRate.store ((float) newRate);
         masterGainRamp.samplesPerMs = (float) (newRate / 1000.0);
         midiCollector.reset (newRate);
-        pool->setSampleRate (newRate);
         for (auto& env1 : sound.env1)
             env1.sampleRate = (float) newRate;
         rebuildWavetables (newRate);
+        pool->setSampleRate (newRate);
         voiceManager->setSampleRate (newRate);
     }
 
@@ -237,6 +240,8 @@ void MEngine::processFixedBlock (float** channels, int numChannels, int numSampl
     if (masterGainRamp.target != sound.masterGain)
         masterGainRamp.setTarget (sound.masterGain, false);
 
+    // The one place finished clouds are exchanged in (besides a note start).
+    pool->swapRendered();
     voiceManager->renderVoices (channels, numChannels, numSamples);
     drive.process (channels);
     masterGainRamp.processStereo (channels);
@@ -302,25 +307,6 @@ void MEngine::setNumVoices (int n)
     voiceManager->roundRobin = 0;
 }
 
-void MEngine::setTalvoraActive (bool on)
-{
-    if (on == talvoraActive.load())
-        return;
-
-    talvoraActive.store (on);
-    ScopedBusy scopedBusy (busy);
-    pool->resetAll();
-    voiceManager->setTalvoraActive (on);
-    resetTalvoras();
-}
-
-void MEngine::resetTalvoras()
-{
-    sendChangeMessage();
-    ScopedBusy scopedBusy (busy);
-    pool->resetAll();
-}
-
 void MEngine::releaseResources()
 {
     voiceManager->stopVoices (0);
@@ -356,11 +342,6 @@ bool MEngine::looksLikeState (const void* data, int sizeInBytes) noexcept
 }
 
 //==============================================================================
-MTalvora* MEngine::getTalvora (int key) noexcept
-{
-    return pool != nullptr ? pool->getPlayable (key) : nullptr;
-}
-
 int MEngine::getLowestKey() const noexcept { return GlobalSettings::lowestKey.load(); }
 int MEngine::getHighestKey() const noexcept { return GlobalSettings::highestKey.load(); }
 void MEngine::startNote (const juce::MidiMessage& m) noexcept { voiceManager->noteOn (m); }

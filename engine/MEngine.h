@@ -254,8 +254,13 @@ public:
     /** "Sorted Notes": notes by descending play-recency rank, each followed by ",". */
     void parseSortedNotes (const juce::String& text);
     juce::String formatSortedNotes() const;
-    /** The 128 keys, most recently played first. */
+    /** The 128 keys, most recently played first (keys started in the same
+        block by ascending key). The array form allocates nothing. */
     void getKeysByRecency (std::vector<int>& keys) const;
+    void getKeysByRecency (std::array<int, 128>& keys) const noexcept;
+    /** "Number of Keys" changed: every voice stops and the render pool gets
+        new clouds for the new key range, then renders them (message thread). */
+    void changeNumberOfKeys (int n);
     /** The standalone's device state: user app data/Talvora/AudioAndMidiSettings.xml. */
     static juce::File getAudioSettingsFile();
     void saveAudioSettings();

@@ -247,18 +247,6 @@ juce::String MEngine::formatSortedNotes() const
     return text;
 }
 
-void MEngine::getKeysByRecency (std::vector<int>& keys) const
-{
-    keys.resize (128);
-    std::iota (keys.begin(), keys.end(), 0);
-
-    std::array<int, 128> rank;
-    for (size_t k = 0; k < 128; ++k)
-        rank[k] = voiceManager->recency[k].load();
-
-    std::stable_sort (keys.begin(), keys.end(), [&] (int a, int b) { return rank[(size_t) a] > rank[(size_t) b]; });
-}
-
 //==============================================================================
 juce::File MEngine::getAudioSettingsFile()
 {

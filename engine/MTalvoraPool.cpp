@@ -1,38 +1,346 @@
 #include "engine/MTalvoraPool.h"
 #include "engine/GlobalSettings.h"
+#include "engine/MEngine.h"
 #include "engine/MTalvora.h"
+#include "engine/VoiceManager.h"
+
+#include <cstdio>
+#include <thread>
 
 namespace talvora
 {
-MTalvoraPool::MTalvoraPool (MEngine& e) : engine (e)
+MTalvoraPool::MTalvoraPool (MEngine& e) : juce::Thread ("TalvoraPool"), engine (e)
 {
-    (void) engine;
-    for (int key = 0; key < 128; ++key)
-        clouds[(size_t) key] = std::make_unique<MTalvora> (engine, key);
+    createTalvoras();
+
+    // Background rendering must never compete with the audio thread.
+    workers = std::make_unique<juce::ThreadPool> (1, 0, juce::Thread::Priority::background);
+    if (! startThread (juce::Thread::Priority::background))
+        std::printf ("thread priority failed.\n");
+}
+
+MTalvoraPool::~MTalvoraPool()
+{
+    stop();
+    deleteClouds();
+    workers.reset();
+}
+
+//==============================================================================
+void MTalvoraPool::createTalvoras()
+{
+    std::lock_guard<std::mutex> lock (scheduleLock);
+    waitForAllLocked();
+    deleteClouds();
+
+    if (stopped.load())
+        return;
+
+    const int lowest = juce::jlimit (0, numKeys - 1, GlobalSettings::lowestKey.load());
+    const int highest = juce::jlimit (0, numKeys - 1, GlobalSettings::highestKey.load());
+    for (int key = lowest; key <= highest; ++key)
+    {
+        auto* playable = new MTalvora (engine, key);
+        playable->jobState.store (MTalvora::current);
+        clouds[0][(size_t) key].store (playable);
+        clouds[1][(size_t) key].store (new MTalvora (engine, key));
+    }
+}
+
+void MTalvoraPool::deleteClouds()
+{
+    std::array<MTalvora*, 2 * numKeys> old {};
+    size_t n = 0;
+    for (auto& row : clouds)
+        for (auto& slot : row)
+            if (auto* cloud = slot.exchange (nullptr))
+                old[n++] = cloud;
+
+    // A request on the audio or parameter thread may still hold a cloud it
+    // read before the slots were cleared; it finishes within microseconds.
+    while (slotReaders.load() > 0)
+        std::this_thread::yield();
+
+    for (size_t i = 0; i < n; ++i)
+        delete old[i];
+}
+
+void MTalvoraPool::resetAll()
+{
+    std::lock_guard<std::mutex> lock (scheduleLock);
+    waitForAllLocked();
+    for (auto& row : clouds)
+        for (auto& slot : row)
+            if (auto* cloud = slot.load())
+                cloud->reset();
+}
+
+void MTalvoraPool::setActive (bool on)
+{
+    std::lock_guard<std::mutex> lock (scheduleLock);
+    waitForAllLocked();
+    for (auto& row : clouds)
+        for (auto& slot : row)
+            if (auto* cloud = slot.load())
+                cloud->active.store (on);
+}
+
+void MTalvoraPool::setSampleRate (double)
+{
+    // Every render reads the engine's rate when it starts (the cloud's reset),
+    // and the engine resets all clouds after a rate change; the caller's
+    // RenderHold has drained the worker.
+}
+
+MTalvoraPool::RenderHold::RenderHold (MTalvoraPool& pool) : lock (pool.scheduleLock)
+{
+    pool.waitForAllLocked();
+}
+
+//==============================================================================
+void MTalvoraPool::waitForAll()
+{
+    std::lock_guard<std::mutex> lock (scheduleLock);
+    waitForAllLocked();
+}
+
+void MTalvoraPool::waitForAllLocked()
+{
+    // Whatever runs or waits is discarded by the caller (a reset or a new set
+    // of clouds), so a running render is told to stop rather than waited out.
+    for (auto& row : clouds)
+        for (auto& slot : row)
+            if (auto* cloud = slot.load())
+                dequeue (*cloud, true, true);
+}
+
+bool MTalvoraPool::dequeue (MTalvora& cloud, bool interruptRunning, bool discardRendered)
+{
+    if (cloud.jobState.load() == MTalvora::queued)
+    {
+        // removeJob() fails while the job runs; poll until it has left the worker.
+        while (! workers->removeJob (&cloud, interruptRunning, 0))
+        {
+            if (! interruptRunning && stopped.load())
+                interruptRunning = true;
+            juce::Thread::sleep (dequeuePollMs);
+        }
+    }
+
+    int expected = MTalvora::queued;
+    if (cloud.jobState.compare_exchange_strong (expected, MTalvora::idle))
+        return true;
+    // The audio thread may claim a rendered cloud at the same moment: exactly
+    // one of the two compare-exchanges wins.
+    if (expected == MTalvora::rendered && discardRendered
+        && cloud.jobState.compare_exchange_strong (expected, MTalvora::idle))
+        return true;
+    return expected == MTalvora::idle;
+}
+
+void MTalvoraPool::enqueue (MTalvora& cloud)
+{
+    int expected = MTalvora::idle;
+    if (cloud.jobState.compare_exchange_strong (expected, MTalvora::queued))
+    {
+        workers->addJob (&cloud, false);
+        return;
+    }
+    // A cloud that became playable took its requests along to the render row.
+    if (expected != MTalvora::current)
+        cloud.renderRequests.fetch_add (1);
+}
+
+void MTalvoraPool::settleDroppedJob (MTalvora& cloud)
+{
+    // The worker drops a waiting job whose stop flag is set without running
+    // it. Such a skipped render ends idle, never rendered. Only the scheduler
+    // (under the lock) queues, so a queued job the worker no longer holds
+    // either finished (and set its own state first) or was dropped.
+    if (cloud.jobState.load() != MTalvora::queued || workers->contains (&cloud))
+        return;
+    int expected = MTalvora::queued;
+    cloud.jobState.compare_exchange_strong (expected, MTalvora::idle);
+}
+
+//==============================================================================
+void MTalvoraPool::run()
+{
+    while (! threadShouldExit())
+    {
+        scheduleRound();
+        // Finished clouds are exchanged by the audio thread (swapRendered, once
+        // per block), not here: the voice test reads voice state the audio
+        // thread changes, and with a single thread exchanging, a note start
+        // can never meet a half-done exchange and find no cloud.
+        wait (roundWaitMs);
+    }
+}
+
+void MTalvoraPool::scheduleRound()
+{
+    std::array<int, numKeys> order;
+    engine.getKeysByRecency (order);
+
+    std::lock_guard<std::mutex> lock (scheduleLock);
+    for (int key : order)
+    {
+        if (threadShouldExit())
+            return;
+
+        auto* cloud = clouds[1][(size_t) key].load();
+        if (cloud == nullptr)
+            continue;
+
+        settleDroppedJob (*cloud);
+        // A rendered cloud waits for its swap, which carries its requests over.
+        if (cloud->renderRequests.load() < 1 || cloud->jobState.load() == MTalvora::rendered
+            || cloud->anyBlocksMissing())
+            continue;
+
+        // A running render is waited for, then restarted with the newest settings.
+        if (dequeue (*cloud, false, false))
+            enqueue (*cloud);
+    }
+}
+
+void MTalvoraPool::stop()
+{
+    stopped.store (true);
+    signalThreadShouldExit();
+    notify();
+    workers->removeAllJobs (true, 0);
+
+    // Every wait of the scheduler is bounded and checks the exit flag, so it
+    // leaves soon; it is never killed (a killed thread could hold the lock).
+    while (! waitForThreadToExit (stopTimeoutMs))
+        notify();
+
+    waitForAll();
+}
+
+//==============================================================================
+void MTalvoraPool::requestRender (bool continuousChange) noexcept
+{
+    if (! continuousChange)
+    {
+        requestRenderAll();
+        return;
+    }
+
+    continuousRequests.fetch_add (1);
+    std::array<int, numKeys> order;
+    engine.getKeysByRecency (order);
+
+    ReaderScope reading (slotReaders);
+    for (int i = 0; i < numKeys; ++i)
+    {
+        auto* cloud = clouds[1][(size_t) order[(size_t) i]].load();
+        if (cloud == nullptr)
+            continue;
+
+        if (i < continuousKeys)
+        {
+            cloud->renderRequests.fetch_add (1);
+        }
+        else
+        {
+            cloud->signalJobShouldExit();
+            cloud->renderRequests.store (0);
+        }
+    }
+}
+
+void MTalvoraPool::requestRenderAll() noexcept
+{
+    fullRequests.fetch_add (1);
+    ReaderScope reading (slotReaders);
+    for (auto& slot : clouds[1])
+        if (auto* cloud = slot.load())
+            cloud->renderRequests.fetch_add (1);
+}
+
+//==============================================================================
+bool MTalvoraPool::isVoiceCopying (int key) const noexcept
+{
+    return engine.getVoiceManager().isKeyCopyingCloud (key);
 }
 
 MTalvora* MTalvoraPool::getPlayable (int key) noexcept
 {
-    if (swapping.load() || key < GlobalSettings::lowestKey.load() || key > GlobalSettings::highestKey.load()
-        || key < 0 || key > 127)
+    if (key < 0 || key >= numKeys)
         return nullptr;
-    return clouds[(size_t) key].get();
+
+    auto* next = clouds[1][(size_t) key].load();
+    if (next != nullptr && next->jobState.load() == MTalvora::rendered && ! isVoiceCopying (key))
+        swap (key);
+
+    if (swapping.load())
+        return nullptr;
+    return clouds[0][(size_t) key].load();
 }
-MTalvoraPool::~MTalvoraPool() = default;
 
-void MTalvoraPool::setSampleRate (double) {}
-
-void MTalvoraPool::requestRender (bool continuous) noexcept
+void MTalvoraPool::swapRendered() noexcept
 {
-    if (continuous)
-        continuousRequests.fetch_add (1);
-    else
-        fullRequests.fetch_add (1);
+    for (int key = 0; key < numKeys; ++key)
+    {
+        auto* next = clouds[1][(size_t) key].load();
+        if (next != nullptr && next->jobState.load() == MTalvora::rendered && ! isVoiceCopying (key))
+            swap (key);
+    }
 }
 
-void MTalvoraPool::requestRenderAll() noexcept { fullRequests.fetch_add (1); }
+bool MTalvoraPool::swap (int key) noexcept
+{
+    if (key < 0 || key >= numKeys)
+        return false;
 
-void MTalvoraPool::resetAll() {}
+    auto* next = clouds[1][(size_t) key].load();
+    if (next == nullptr)
+        return false;
 
-void MTalvoraPool::stop() {}
+    // Claiming the state makes the exchange happen once per render, and a
+    // reset that discards the render at the same moment loses cleanly.
+    int expected = MTalvora::rendered;
+    if (! next->jobState.compare_exchange_strong (expected, MTalvora::current))
+        return false;
+
+    swapping.store (true);
+    const int carried = next->renderRequests.exchange (0);
+    auto* old = clouds[0][(size_t) key].exchange (next);
+    clouds[1][(size_t) key].store (old);
+    if (old != nullptr)
+    {
+        old->jobState.store (MTalvora::idle);
+        // Requests made while the finished cloud rendered re-render the other one.
+        if (carried >= 1)
+            old->renderRequests.fetch_add (1);
+    }
+    swapping.store (false);
+    swaps.fetch_add (1);
+    return true;
+}
+
+//==============================================================================
+MTalvora* MTalvoraPool::getCloud (int row, int key) const noexcept
+{
+    if (row < 0 || row > 1 || key < 0 || key >= numKeys)
+        return nullptr;
+    return clouds[(size_t) row][(size_t) key].load();
+}
+
+bool MTalvoraPool::isSettled() const noexcept
+{
+    ReaderScope reading (slotReaders);
+    for (auto& slot : clouds[1])
+    {
+        if (auto* cloud = slot.load())
+        {
+            const int state = cloud->jobState.load();
+            if (state == MTalvora::queued || (state == MTalvora::idle && cloud->renderRequests.load() >= 1))
+                return false;
+        }
+    }
+    return true;
+}
 }

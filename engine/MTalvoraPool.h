@@ -1,50 +1,146 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 #include <array>
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace talvora
 {
 class MEngine;
 class MTalvora;
 
-/** Schedules the background renders of every key's delay cloud.
+/** Keeps two delay clouds for every key of the keyboard range and renders
+    them in the background.
 
-    The clouds and their render worker arrive with the delay-cloud synthesis;
-    until then the pool only counts the requests it is given. */
-class MTalvoraPool
+    Row 0 holds the playable cloud voices copy at note start; row 1 the cloud
+    being (re)rendered. The scheduler thread "TalvoraPool" queues render jobs
+    on a one-worker thread pool, most recently played keys first. A finished
+    cloud is exchanged in by the audio thread only, at most once (its state
+    is claimed with a compare-exchange), and only while no voice on that key
+    still copies blocks from the playable cloud.
+
+    Threads: the message thread creates, resets and waits; the audio and
+    parameter threads ask for renders (lock-free, allocation-free); the audio
+    thread swaps and reads row 0; the scheduler and the worker render. The
+    scheduler and the message thread share one mutex, never the audio thread. */
+class MTalvoraPool : private juce::Thread
 {
 public:
+    static constexpr int numKeys = 128;
+    /** Keys that go on re-rendering while a control moves ("num continious params"). */
+    static constexpr int continuousKeys = 3;
+    /** The scheduler's wait between two rounds. */
+    static constexpr int roundWaitMs = 100;
+    /** Poll period while waiting for a running render to leave the worker. */
+    static constexpr int dequeuePollMs = 10;
+    /** Bounded wait for the scheduler to exit at shut-down. */
+    static constexpr int stopTimeoutMs = 500;
+
     explicit MTalvoraPool (MEngine& engine);
-    ~MTalvoraPool();
+    ~MTalvoraPool() override;
 
-    void setSampleRate (double rate);
-
-    /** A continuous change (true) re-renders the most recent keys; false asks
-        for every key. Safe on the audio and parameter threads. */
-    void requestRender (bool continuous) noexcept;
-    /** Re-renders every key's cloud, most recently played first. */
-    void requestRenderAll() noexcept;
-    /** Discards queued renders and resets every cloud to the current settings. */
+    //==========================================================================
+    // Message thread
+    /** New clouds for every key of the current keyboard range (after waiting
+        for every render); row 0 current, row 1 idle. */
+    void createTalvoras();
+    /** Waits for queued and running renders, then resets every cloud to the
+        engine's current settings without rendering. */
     void resetAll();
-    /** Stops the scheduler (bounded wait) before the engine shuts down. */
+    /** Sets every cloud's "Talv-Active" flag (after waiting for every render). */
+    void setActive (bool on);
+    /** Call inside a RenderHold (the worker must be drained). */
+    void setSampleRate (double rate);
+    /** Takes every queued cloud out of the worker, waiting for a running
+        render to end; rendered clouds not yet swapped in are discarded. */
+    void waitForAll();
+    /** Stops the scheduler and interrupts the worker; never kills a thread.
+        The pool renders nothing afterwards. */
     void stop();
 
-    /** The key's playable cloud, or null while the clouds are exchanged or when
-        the key has none. Every key of the keyboard range has one. Audio thread. */
-    MTalvora* getPlayable (int key) noexcept;
+    /** Keeps the scheduler from queueing renders while it lives, after waiting
+        for every render: what the clouds read can be rebuilt meanwhile. */
+    class RenderHold
+    {
+    public:
+        explicit RenderHold (MTalvoraPool& pool);
+        RenderHold (const RenderHold&) = delete;
+        RenderHold& operator= (const RenderHold&) = delete;
 
-    /** Set while the clouds of some key are being exchanged. */
+    private:
+        std::unique_lock<std::mutex> lock;
+    };
+
+    //==========================================================================
+    // Any thread (audio, parameter, message): no lock, no allocation
+    /** true: only the most recently played keys re-render, renders of every
+        other key are called off; false: every key re-renders. */
+    void requestRender (bool continuousChange) noexcept;
+    void requestRenderAll() noexcept;
+
+    //==========================================================================
+    // Audio thread
+    /** The key's playable cloud; a rendered cloud is swapped in first when no
+        voice on the key still copies. Null outside the keyboard range or
+        while `swapping` is set. */
+    MTalvora* getPlayable (int key) noexcept;
+    /** Once per block: swaps in every rendered cloud whose key has no voice
+        still copying blocks from the playable cloud. */
+    void swapRendered() noexcept;
+    /** Exchanges the key's rendered cloud in; false when it has none. */
+    bool swap (int key) noexcept;
+
+    //==========================================================================
+    // Inspection (any thread)
+    MTalvora* getCloud (int row, int key) const noexcept;
+    /** Nothing queued, running or asked for; a rendered cloud waiting to be
+        swapped in counts as done. */
+    bool isSettled() const noexcept;
+    /** Set while a key's clouds are being exchanged. */
     std::atomic<bool> swapping { false };
 
     int getFullRenderRequestCount() const noexcept { return fullRequests.load(); }
     int getContinuousRenderRequestCount() const noexcept { return continuousRequests.load(); }
+    int getSwapCount() const noexcept { return swaps.load(); }
 
 private:
+    void run() override;
+    void scheduleRound();
+    /** The recent keys' requests (queued again) and the stop flags of all others. */
+    void enqueue (MTalvora& cloud);
+    /** Takes the cloud out of the worker (interrupting a running render when
+        asked to) and makes it idle. A render that finished meanwhile is kept
+        for the swap unless discardRendered; true when the cloud is idle now. */
+    bool dequeue (MTalvora& cloud, bool interruptRunning, bool discardRendered);
+    void waitForAllLocked();
+    /** A queued cloud the worker dropped unrun (its stop flag was set) is idle. */
+    void settleDroppedJob (MTalvora& cloud);
+    bool isVoiceCopying (int key) const noexcept;
+    void deleteClouds();
+
+    /** Counts the lock-free readers of the cloud slots, so createTalvoras can
+        wait for them before it deletes a cloud. */
+    struct ReaderScope
+    {
+        explicit ReaderScope (std::atomic<int>& c) noexcept : count (c) { count.fetch_add (1); }
+        ~ReaderScope() { count.fetch_sub (1); }
+        std::atomic<int>& count;
+    };
+
     MEngine& engine;
+    std::array<std::array<std::atomic<MTalvora*>, numKeys>, 2> clouds {};
+    std::unique_ptr<juce::ThreadPool> workers;
+    /** Between the scheduler and the message thread: queueing against reset. */
+    std::mutex scheduleLock;
+    mutable std::atomic<int> slotReaders { 0 };
+    std::atomic<bool> stopped { false };
     std::atomic<int> fullRequests { 0 };
     std::atomic<int> continuousRequests { 0 };
-    std::array<std::unique_ptr<MTalvora>, 128> clouds;
+    std::atomic<int> swaps { 0 };
+
+    JUCE_DECLARE_NON_COPYABLE (MTalvoraPool)
 };
 }

@@ -1,6 +1,7 @@
 #include "tools/talvora-render/OfflineRenderer.h"
 #include "engine/GlissaroAudioProcessor.h"
 #include "engine/GlobalSettings.h"
+#include "engine/MTalvoraPool.h"
 #include "platform/AtomicFileWriter.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -32,6 +33,31 @@ bool collectMidi (const RenderOptions& options, juce::MidiMessageSequence& seque
     }
 
     sequence.sort();
+    return true;
+}
+
+/** Waits until the render pool has nothing queued, running or asked for. A
+    change that would re-render every key a second later (the engine's timer)
+    and work left for the message thread are carried out first, since no
+    message loop runs here. A rendered cloud counts as done: the first audio
+    block swaps it in. */
+bool waitForClouds (MEngine& engine, juce::String& error)
+{
+    constexpr int timeoutMs = 600000;
+    engine.runDeferredWork();
+    if (engine.renderStamp.exchange (0) != 0)
+        engine.getPool().requestRenderAll();
+
+    const auto start = juce::Time::getMillisecondCounter();
+    while (! engine.getPool().isSettled())
+    {
+        if (juce::Time::getMillisecondCounter() - start > (juce::uint32) timeoutMs)
+        {
+            error = "the delay clouds did not finish rendering";
+            return false;
+        }
+        juce::Thread::sleep (5);
+    }
     return true;
 }
 }
@@ -70,6 +96,12 @@ bool OfflineRenderer::render (const RenderOptions& options, juce::AudioBuffer<fl
 
     if (beforePlaying)
         beforePlaying (processor);
+
+    if (options.waitClouds && ! waitForClouds (processor.getEngine(), error))
+    {
+        GlobalSettings::testTone.store (previousTestTone);
+        return false;
+    }
 
     const auto totalSamples = (int) std::llround (options.seconds * options.sampleRate);
     result.setSize (2, totalSamples);
