@@ -340,7 +340,7 @@ TEST (SynthVoiceFilter, TheFilterModeShapesASawsSpectrum)
 {
     // A 110 Hz saw through the voice filter against the same note with the
     // filter off: the harmonic the mode should cut falls far, the one it
-    // should pass keeps its level.
+    // should pass keeps its level, at two rates (the cutoff is in Hz).
     struct Case { const char* name; int type; float cutoffHz; int cutHarmonic, passHarmonic; };
     const Case cases[] = { { "LP 4", 4, 400.0f, 20, 1 }, { "HP 4", 14, 2000.0f, 1, 80 } };
 
@@ -354,21 +354,25 @@ TEST (SynthVoiceFilter, TheFilterModeShapesASawsSpectrum)
             e.sound.vcf.cutoffHz = cutoffHz;
         };
     };
-    const double f0 = 110.0, rate = 44100.0;
-    auto level = [&] (const juce::AudioBuffer<float>& out, int harmonic)
+    const double f0 = 110.0;
+    for (double rate : { 44100.0, 96000.0 })
     {
-        const int start = 4410, length = 17640;   // whole periods of 110 Hz: 44 of them
-        return goertzelAmplitude (out.getReadPointer (0, start), length, f0 * harmonic, rate);
-    };
+        auto level = [&] (const juce::AudioBuffer<float>& out, int harmonic)
+        {
+            // 0.4 s: whole periods of 110 Hz (44 of them).
+            const int start = (int) (0.1 * rate), length = (int) (0.4 * rate);
+            return goertzelAmplitude (out.getReadPointer (0, start), length, f0 * harmonic, rate);
+        };
 
-    const auto open = renderNotes ({ { 45, 0.0, 1.0, 100 } }, 0.5, rate, sawSound (false, 4, 22050.0f));
-    for (const auto& c : cases)
-    {
-        const auto filtered = renderNotes ({ { 45, 0.0, 1.0, 100 } }, 0.5, rate, sawSound (true, c.type, c.cutoffHz));
-        const double cut = toDecibels (level (filtered, c.cutHarmonic) / level (open, c.cutHarmonic));
-        const double pass = toDecibels (level (filtered, c.passHarmonic) / level (open, c.passHarmonic));
-        EXPECT_LT (cut, -30.0) << c.name;
-        EXPECT_NEAR (pass, 0.0, 3.0) << c.name;
+        const auto open = renderNotes ({ { 45, 0.0, 1.0, 100 } }, 0.5, rate, sawSound (false, 4, 22050.0f));
+        for (const auto& c : cases)
+        {
+            const auto filtered = renderNotes ({ { 45, 0.0, 1.0, 100 } }, 0.5, rate, sawSound (true, c.type, c.cutoffHz));
+            const double cut = toDecibels (level (filtered, c.cutHarmonic) / level (open, c.cutHarmonic));
+            const double pass = toDecibels (level (filtered, c.passHarmonic) / level (open, c.passHarmonic));
+            EXPECT_LT (cut, -30.0) << c.name << " at " << rate;
+            EXPECT_NEAR (pass, 0.0, 3.0) << c.name << " at " << rate;
+        }
     }
 }
 
