@@ -58,14 +58,13 @@ juce::AudioProcessorEditor* GlissaroAudioProcessor::createEditor()
 
 void GlissaroAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    destData.reset();
+    engine->saveStateToMemory (destData);
 }
 
 void GlissaroAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     // Size and magic are checked before anything is stopped or waited for,
     // so foreign data never interrupts the sound.
-    if (! MEngine::looksLikeState (data, sizeInBytes))
-        return;
+    engine->loadStateFromMemory (data, sizeInBytes);
 }
 }

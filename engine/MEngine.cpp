@@ -47,7 +47,10 @@ MEngine::MEngine (juce::AudioProcessor* owner, MillisecondClock& c)
     keyboardState.reset();
     markParametersChanged();
 
+    // The model table comes before the parameters: "Talv-Type" ranges over it.
+    loadModels();
     createParameters();
+    scanInitialPresetFolder();
 }
 
 MEngine::~MEngine()

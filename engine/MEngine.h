@@ -8,6 +8,7 @@
 #include "engine/PendingMidiQueue.h"
 #include "engine/PresetList.h"
 #include "engine/SoundSettings.h"
+#include "engine/StateSections.h"
 #include "engine/dsp/DriveEffect.h"
 #include "engine/dsp/FixedBufferSizeConverter.h"
 #include "engine/dsp/GainRamp.h"
@@ -140,6 +141,24 @@ public:
     static bool looksLikeState (const void* data, int sizeInBytes) noexcept;
 
     //==========================================================================
+    // The state stream: the whole sound as host state and preset file content
+    // (message thread).
+    void writeState (juce::OutputStream& out);
+    /** Reads a stream whose magic the caller has read; false only for a
+        version newer than this program writes. */
+    bool readState (StateStream::Reader& in, StateReadContext& context);
+    /** The same from a stream (a preset file). */
+    bool readState (juce::InputStream& in, StateReadContext& context);
+    /** The host's state: the stream, the block exactly as long as it. */
+    void saveStateToMemory (juce::MemoryBlock& destination);
+    /** The host's state load: foreign data is ignored; otherwise the voices
+        stop, queued renders finish and the stream is read without telling
+        the host. */
+    void loadStateFromMemory (const void* data, int sizeInBytes);
+    /** Waits until the render pool has no queued render job. */
+    void waitForQueuedRenders();
+
+    //==========================================================================
     // Presets and models (message thread)
     void loadModels();
     int loadModel (const juce::File& file);
@@ -151,6 +170,12 @@ public:
     juce::String getModelFile (int index) const { return models.getModelFile (index); }
 
     void setPresetFolder (const juce::File& folder);
+    /** Writes the current sound to the file; the file then is the current preset. */
+    bool savePreset (const juce::File& file);
+    /** Loads a preset file without telling the user; false when it was refused. */
+    bool loadPresetFile (const juce::File& file);
+    /** Loads entry index of the preset list; a failure is shown to the user. */
+    bool loadPreset (int index);
     juce::String getPresetName() const { return presets.getPresetName(); }
     void setCurrentPreset (const juce::File& file) { presets.setCurrentPreset (file); }
     juce::String getCurrentPresetPath() const { return presets.getCurrentPresetPath(); }

@@ -56,6 +56,10 @@ public:
     /** The model the clouds play. The setter accepts only loaded models. */
     int getCurrentIndex() const noexcept { return current.load(); }
     bool setCurrentIndex (int index) noexcept;
+    /** The model a stored sound names: any row 0..63, also one that no model
+        file filled (the sound's own times play from it); other indices are
+        clamped into 0..63. */
+    void setStoredIndex (int index) noexcept { current.store (juce::jlimit (0, maxModels - 1, index)); }
 
     Times& getTimes (int row) noexcept { return times[(size_t) juce::jlimit (0, maxModels - 1, row)]; }
     const Times& getTimes (int row) const noexcept { return times[(size_t) juce::jlimit (0, maxModels - 1, row)]; }

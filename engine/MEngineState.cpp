@@ -1,0 +1,184 @@
+// The state stream of the whole engine: the header, the six sound sections,
+// the learned MIDI controllers and the cached host values. The same bytes are
+// the host's plug-in state and the content of preset files.
+
+#include "engine/MEngine.h"
+#include "engine/MTalvoraPool.h"
+#include "engine/ParameterId.h"
+#include "engine/VoiceManager.h"
+#include "platform/RunMode.h"
+
+#include <cmath>
+
+namespace talvora
+{
+namespace
+{
+constexpr std::uint32_t presetNameSince = 22;
+constexpr std::uint32_t midiAutomationSince = 14;
+constexpr std::uint32_t hostValuesSince = 25;
+/** Far more than any stream this program writes; a larger preset file is
+    read only that far. */
+constexpr size_t maxStreamBytes = 1 << 20;
+
+EngineStateFields currentEngineFields (const MEngine& engine)
+{
+    EngineStateFields fields;
+    fields.talvoraActive = engine.talvoraActive.load();
+    fields.midiChannel = engine.midiChannel.load();
+    fields.keyboardVisible = engine.keyboardVisible;
+    fields.editorVisible = engine.editorVisible;
+    fields.presetsVisible = engine.presetsVisible;
+    fields.delaysVisible = engine.delaysVisible;
+    fields.presetFolder = engine.presets.getFolderPath();
+    fields.numVoices = engine.getNumVoices();
+    return fields;
+}
+}
+
+//==============================================================================
+void MEngine::writeState (juce::OutputStream& out)
+{
+    StateStream::Writer writer (out);
+    writer.writeHeader();
+    writer.writeString (getPresetName());
+
+    const int model = sound.talvora.modelIndex;
+    StateSections::write (writer, sound, currentEngineFields (*this), getModelName (model), models.getTimes (model));
+
+    writer.writeString ("MidiAutomation");
+    int learned = 0;
+    for (const auto& slot : slots)
+        learned += slot.midiController.load() >= 0 ? 1 : 0;
+    writer.writeInt (learned);
+    for (int i = 0; i < numSlots; ++i)
+    {
+        const int controller = slots[(size_t) i].midiController.load();
+        if (controller >= 0)
+        {
+            writer.writeInt (i);
+            writer.writeInt (controller);
+        }
+    }
+
+    writer.writeInt (numSlots);
+    for (const auto& value : hostValues)
+        writer.writeFloat (value.load());
+
+    out.flush();
+}
+
+bool MEngine::readState (juce::InputStream& in, StateReadContext& context)
+{
+    juce::MemoryBlock data;
+    in.readIntoMemoryBlock (data, (ssize_t) maxStreamBytes);
+    StateStream::Reader reader (data.getData(), data.getSize());
+    return readState (reader, context);
+}
+
+bool MEngine::readState (StateStream::Reader& in, StateReadContext& context)
+{
+    context.version = (std::uint32_t) in.readInt();
+    if (context.version > (std::uint32_t) StateStream::currentVersion)
+        return false;
+
+    if (context.version >= presetNameSince)
+        presets.setStoredName (in.readString());
+
+    // The sections are read into copies and taken over as a whole.
+    SoundSettings next = sound;
+    EngineStateFields fields = currentEngineFields (*this);
+    StoredModelTimes storedModel;
+    StateSections::read (in, context, next, fields, storedModel);
+
+    // The velocity curve follows the sensitivity read.
+    next.velocity.curve.build (next.velocity.sensitivity);
+    sound = next;
+    lfoSync.store (sound.lfo[0].sync);
+
+    const int model = sound.talvora.modelIndex;
+    models.setStoredIndex (model);
+    if (storedModel.present)
+    {
+        const auto& row = models.getTimes (model);
+        for (int i = 0; i < storedModel.count; ++i)
+            if (! std::isfinite (storedModel.times[(size_t) i]))
+                storedModel.times[(size_t) i] = row[(size_t) i];
+        models.applyStoredTimes (model, storedModel.name, storedModel.times.data(), storedModel.count);
+    }
+
+    setTalvoraActive (fields.talvoraActive);
+    midiChannel.store (fields.midiChannel);
+    if (context.applyHostFields && ! RunMode::isStandalone())
+    {
+        keyboardVisible = fields.keyboardVisible;
+        editorVisible = fields.editorVisible;
+        presetsVisible = fields.presetsVisible;
+        delaysVisible = fields.delaysVisible;
+        if (fields.presetFolder.isNotEmpty())
+            presets.setFolderPath (fields.presetFolder);
+    }
+    setNumVoices (fields.numVoices);
+
+    if (context.version >= midiAutomationSince && StateSections::readTag (in, "MidiAutomation"))
+    {
+        for (auto& slot : slots)
+            slot.midiController.store (-1);
+        const int pairs = in.readInt();
+        for (int i = 0; i < pairs && ! in.isExhausted(); ++i)
+        {
+            const int slot = in.readInt();
+            const int controller = in.readInt();
+            if (juce::isPositiveAndBelow (slot, numSlots) && juce::isPositiveAndBelow (controller, 128))
+                slots[(size_t) slot].midiController.store (controller);
+        }
+    }
+
+    if (context.version >= hostValuesSince)
+    {
+        in.readInt(); // the slot count, always 128
+        for (auto& value : hostValues)
+            value.store (juce::jlimit (0.0f, 1.0f, in.readFloatOr (value.load())));
+    }
+
+    // Every key's cloud renders again, sounding voices take the new settings
+    // at their next block and their envelopes the new Env-1 settings.
+    setValueNotifyingHost (ParameterId::renderRequest, 0.0f, 0);
+    markParametersChanged();
+    updateVoiceEnvelopes();
+    return true;
+}
+
+//==============================================================================
+void MEngine::saveStateToMemory (juce::MemoryBlock& destination)
+{
+    destination.reset();
+    juce::MemoryOutputStream out (destination, false);
+    writeState (out);
+}
+
+void MEngine::loadStateFromMemory (const void* data, int sizeInBytes)
+{
+    // Foreign data is refused before anything is stopped or waited for.
+    if (! looksLikeState (data, sizeInBytes))
+        return;
+
+    ScopedBusy scopedBusy (busy);
+    voiceManager->stopVoices (0);
+    waitForQueuedRenders();
+
+    StateStream::Reader in (data, (size_t) sizeInBytes);
+    in.readInt(); // the magic
+    StateReadContext context;
+    context.applyHostFields = true;
+    readState (in, context);
+}
+
+void MEngine::waitForQueuedRenders()
+{
+    // Queued renders are for the old sound: the pool drops them (stopping a
+    // running one), and the load asks for every key again.
+    if (pool != nullptr)
+        pool->waitForAll();
+}
+}
