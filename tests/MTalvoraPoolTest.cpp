@@ -1,0 +1,230 @@
+#include "engine/GlobalSettings.h"
+#include "engine/MEngine.h"
+#include "engine/MTalvora.h"
+#include "engine/MTalvoraPool.h"
+#include "engine/ParameterId.h"
+#include "engine/VoiceManager.h"
+#include "support/RealtimeGuard.h"
+
+#include <gtest/gtest.h>
+#include <chrono>
+#include <thread>
+
+using namespace talvora;
+
+namespace
+{
+/** An engine whose clouds render little or no history ("Talv-Render" 0 by
+    default), so the tests mostly wait for the scheduler's rounds. */
+struct PoolFixture
+{
+    explicit PoolFixture (bool talvoraOn = false, float renderMs = 0.0f)
+    {
+        engine.setValue (ParameterId::talvRender, renderMs, 0);
+        if (talvoraOn)
+            engine.setTalvoraActive (true);
+        engine.prepare (44100.0, 64);
+        waitSettled();
+    }
+
+    MTalvoraPool& pool() { return engine.getPool(); }
+    int state (int row, int key) { return pool().getCloud (row, key)->jobState.load(); }
+    int requests (int key) { return pool().getCloud (1, key)->renderRequests.load(); }
+
+    /** Waits (bounded) until nothing is queued, running or asked for. */
+    void waitSettled()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+        while (! pool().isSettled() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        ASSERT_TRUE (pool().isSettled());
+    }
+
+    void playKeys (std::initializer_list<int> keys)
+    {
+        int rank = 1000;
+        for (int key : keys)
+            engine.getVoiceManager().recency[(size_t) key].store (rank++);
+    }
+
+    /** One engine block (64 samples) with the given MIDI. */
+    void block (juce::MidiBuffer midi = {})
+    {
+        juce::AudioBuffer<float> buffer (2, 64);
+        engine.process (buffer, midi);
+    }
+
+    ManualClock clock;
+    MEngine engine { nullptr, clock };
+};
+
+int countRendered (PoolFixture& f)
+{
+    int n = 0;
+    for (int key = 0; key < 128; ++key)
+        if (auto* cloud = f.pool().getCloud (1, key))
+            n += cloud->jobState.load() == MTalvora::rendered ? 1 : 0;
+    return n;
+}
+}
+
+TEST (TalvoraPool, CloudsExistOnlyForTheKeyRange)
+{
+    struct Case { int numberOfKeys, lowest, highest; };
+    for (const auto& c : { Case { 25, 48, 72 }, Case { 88, 21, 108 }, Case { 49, 36, 84 } })
+    {
+        PoolFixture f;
+        f.engine.changeNumberOfKeys (c.numberOfKeys);
+        for (int key = 0; key < 128; ++key)
+        {
+            const bool inRange = key >= c.lowest && key <= c.highest;
+            EXPECT_EQ (f.pool().getCloud (0, key) != nullptr, inRange) << c.numberOfKeys << " keys, key " << key;
+            EXPECT_EQ (f.pool().getCloud (1, key) != nullptr, inRange);
+            EXPECT_EQ (f.engine.getTalvora (key) != nullptr, inRange);
+            if (inRange)
+            {
+                EXPECT_EQ (f.state (0, key), MTalvora::current);
+                EXPECT_NE (f.state (1, key), MTalvora::current);
+            }
+        }
+        // The new range is rendered at once.
+        f.waitSettled();
+        EXPECT_EQ (countRendered (f), c.highest - c.lowest + 1);
+    }
+}
+
+TEST (TalvoraPool, ContinuousChangeRendersOnlyTheMostRecentKeys)
+{
+    PoolFixture f;
+    f.block(); // swaps in what the first prepare rendered
+    f.playKeys ({ 67, 64, 60 });
+
+    f.pool().requestRender (true);
+    for (int key = 36; key <= 84; ++key)
+    {
+        const bool recent = key == 60 || key == 64 || key == 67;
+        EXPECT_EQ (f.requests (key), recent ? 1 : 0) << key;
+        EXPECT_EQ (f.pool().getCloud (1, key)->shouldExit(), ! recent) << "renders of other keys are called off";
+    }
+
+    f.waitSettled();
+    EXPECT_EQ (countRendered (f), 3);
+    for (int key : { 60, 64, 67 })
+        EXPECT_EQ (f.state (1, key), MTalvora::rendered);
+
+    // The full request (the timer's, a second after the change) takes every key.
+    f.pool().requestRender (false);
+    f.waitSettled();
+    EXPECT_EQ (countRendered (f), 49);
+}
+
+TEST (TalvoraPool, ARenderedCloudIsSwappedInOnceAndCarriesLaterRequests)
+{
+    PoolFixture f;
+    f.block();
+    const int swapsBefore = f.pool().getSwapCount();
+
+    f.pool().requestRenderAll();
+    f.waitSettled();
+    auto* fresh = f.pool().getCloud (1, 60);
+    auto* old = f.pool().getCloud (0, 60);
+    ASSERT_EQ (fresh->jobState.load(), MTalvora::rendered);
+
+    // A request that came after the render started: it stays with the cloud
+    // until the swap, which hands it to the cloud going back to rendering.
+    f.pool().requestRenderAll();
+    f.waitSettled();
+    EXPECT_EQ (fresh->jobState.load(), MTalvora::rendered) << "a rendered cloud waits for its swap";
+
+    f.block();
+    EXPECT_EQ (f.pool().getCloud (0, 60), fresh);
+    EXPECT_EQ (f.pool().getCloud (1, 60), old);
+    EXPECT_EQ (fresh->jobState.load(), MTalvora::current);
+    EXPECT_FALSE (f.pool().swap (60)) << "each render is exchanged once";
+    EXPECT_EQ (f.pool().getSwapCount() - swapsBefore, 49);
+
+    f.waitSettled();
+    EXPECT_EQ (old->jobState.load(), MTalvora::rendered) << "the carried request re-rendered the other cloud";
+    f.block();
+    EXPECT_EQ (f.pool().getCloud (0, 60), old);
+}
+
+TEST (TalvoraPool, ResetDiscardsFinishedRendersAndNoteStartsSwapFirst)
+{
+    PoolFixture f;
+    f.block();
+
+    f.pool().requestRenderAll();
+    f.waitSettled();
+    f.engine.resetTalvoras();
+    EXPECT_EQ (countRendered (f), 0) << "a reset discards renders not yet swapped in";
+    const int swaps = f.pool().getSwapCount();
+    f.block();
+    EXPECT_EQ (f.pool().getSwapCount(), swaps);
+
+    // A note start exchanges the finished cloud in before it takes it.
+    f.pool().requestRenderAll();
+    f.waitSettled();
+    auto* fresh = f.pool().getCloud (1, 62);
+    EXPECT_EQ (f.engine.getTalvora (62), fresh);
+    EXPECT_EQ (f.engine.getTalvora (62), fresh);
+}
+
+TEST (TalvoraPool, AKeyWhoseVoiceStillCopiesIsNotSwapped)
+{
+    PoolFixture f (true, 200.0f); // a history the voice copies lazily
+    f.block();
+
+    juce::MidiBuffer noteOn;
+    noteOn.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    f.block (noteOn);
+    ASSERT_TRUE (f.engine.getVoiceManager().isKeyCopyingCloud (60));
+
+    f.pool().requestRenderAll();
+    f.waitSettled();
+    auto* playable = f.pool().getCloud (0, 60);
+    f.block();
+    EXPECT_EQ (f.pool().getCloud (0, 60), playable) << "the voice still copies from it";
+    EXPECT_EQ (f.state (1, 60), MTalvora::rendered);
+    EXPECT_NE (f.pool().getCloud (0, 61), f.pool().getCloud (1, 61)) << "other keys are swapped";
+    EXPECT_EQ (f.state (0, 61), MTalvora::current);
+
+    f.engine.getVoiceManager().stopVoices (0);
+    f.block();
+    EXPECT_NE (f.pool().getCloud (0, 60), playable) << "swapped once no voice copies";
+}
+
+TEST (TalvoraPool, RequestsAndSwapsOnTheAudioThreadAllocateNothing)
+{
+    PoolFixture f;
+    f.playKeys ({ 60, 62 });
+    f.pool().requestRenderAll();
+    f.waitSettled();
+
+    test::RealtimeGuard guard;
+    f.pool().requestRender (true);
+    f.pool().requestRenderAll();
+    f.pool().swapRendered();
+    EXPECT_NE (f.pool().getPlayable (60), nullptr);
+    std::array<int, 128> order;
+    f.engine.getKeysByRecency (order);
+    EXPECT_EQ (guard.getAllocations(), 0);
+    EXPECT_EQ (order[0], 62);
+    EXPECT_EQ (order[1], 60);
+}
+
+TEST (TalvoraPool, StoppingWithRendersQueuedEndsPromptly)
+{
+    auto f = std::make_unique<PoolFixture> (true);
+    f->engine.setValue (ParameterId::talvRender, 5000.0f, 0);
+    f->pool().requestRenderAll();
+    std::this_thread::sleep_for (std::chrono::milliseconds (150)); // the scheduler queues them
+
+    const auto start = std::chrono::steady_clock::now();
+    f->pool().stop();
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_LT (std::chrono::duration_cast<std::chrono::milliseconds> (elapsed).count(), 1000);
+    for (int key = 36; key <= 84; ++key)
+        EXPECT_NE (f->state (1, key), MTalvora::queued) << key;
+    f.reset();
+}
