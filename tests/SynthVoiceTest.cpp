@@ -421,3 +421,33 @@ TEST (SynthVoicePitch, ATuningMovesTheKeysFrequency)
         EXPECT_NEAR (cents (f, expected), 0.0, 0.2) << "tuning " << c.tuning << " key " << c.key;
     }
 }
+
+TEST (SynthVoiceModulation, TheLfoMovesTheOscillatorsPitch)
+{
+    // A 5 Hz sine LFO at a depth of d semitones swings note 69 by +-d.
+    for (float depth : { 0.0f, 1.0f })
+    {
+        const auto out = renderNotes ({ { 69, 0.0, 2.0, 100 } }, 0.8, 44100.0, [&] (MEngine& e)
+        {
+            e.sound.lfo[0].wave = 1;
+            e.sound.lfo[0].rateHz = 5.0f;
+            for (auto& osc : e.sound.oscillators)
+                osc.lfoDepth = depth;
+        });
+
+        double low = 1e9, high = 0.0;
+        for (int start = 4410; start + 441 <= 35280; start += 441)
+        {
+            const double f = cents (estimateFrequency (channel (out, start, 441), 44100.0), 440.0);
+            low = std::min (low, f);
+            high = std::max (high, f);
+        }
+        if (depth == 0.0f)
+            EXPECT_LT (high - low, 1.0);
+        else
+        {
+            EXPECT_GT (high - low, 180.0);
+            EXPECT_LT (high - low, 210.0);
+        }
+    }
+}
