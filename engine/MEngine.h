@@ -246,6 +246,9 @@ public:
     /** Work that host automation and MIDI learn leave for the message thread
         (cloud resets, change messages). Called by the 40 ms timer. */
     void runDeferredWork();
+    /** A change message from any thread (the render worker after a render):
+        the 40 ms timer sends it on the message thread. */
+    void requestChangeMessageFromAnyThread() noexcept { changeMessagePending.store (true); }
 
     /** The audio side's share of a settings change: the synced LFO rate
         follows the tempo. Audio thread, when parametersChanged was set. */

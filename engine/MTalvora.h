@@ -1,40 +1,75 @@
 #pragma once
 
+#include "engine/TalvoraModulation.h"
+#include "engine/dsp/DcBlocker.h"
 #include "engine/dsp/FixedBufferSizeResampler.h"
+#include "engine/dsp/GainRamp.h"
+#include "engine/dsp/LadderFilter.h"
+#include "engine/dsp/OscillatorSources.h"
+#include "engine/dsp/TalvoraSettings.h"
 
 #include <juce_core/juce_core.h>
-#include "engine/TalvoraModulation.h"
-
 #include <atomic>
+#include <memory>
 
 namespace talvora
 {
+class DelayNetwork;
 class MEngine;
+class SynthVoice;
 
-/** One key's delay cloud.
+/** One key's delay cloud: its own two oscillators make a mono source that
+    passes a DC blocker and the pre-filter into the delay network (32 taps
+    and the freeze loop); an output gain ramp and a DC blocker follow.
 
     A pool cloud is a job of the render pool's worker: it pre-renders the first
     "Talv-Render" milliseconds of the cloud in silence so the cloud sounds
     complete the moment its key is played. A voice cloud takes over a pool
-    cloud's state at note start and plays on live; as a resampler it is read
-    at the speed glide and pitch bend ask for. */
+    cloud's state at note start (its delay history copied lazily) and plays on
+    live; as a resampler it is read at the speed glide and pitch bend ask for.
+
+    Threads: a pool cloud renders on the worker only while it is queued, and is
+    reset on the message thread only while nothing renders it. A voice cloud
+    lives on the audio thread and allocates nothing there. */
 class MTalvora : public juce::ThreadPoolJob,
                  public FixedBufferSizeResampler
 {
 public:
+    static constexpr int blockSize = 64;
+
     /** Render-pool states of a cloud. */
     enum JobState { idle = 0, queued = 1, rendered = 2, current = 3 };
+    /** copyFrom modes: restart from the engine (0), new note (1), settings
+        update while playing (2), legato note (3). */
+    enum CopyMode { restartCopy = 0, noteCopy = 1, settingsCopy = 2, legatoCopy = 3 };
 
-    MTalvora (MEngine& engine, int key);
+    /** voice: the owning voice of a voice cloud, null for a pool cloud. */
+    MTalvora (MEngine& engine, int key, SynthVoice* voice = nullptr);
     ~MTalvora() override;
 
     int getKey() const noexcept { return key; }
+    bool isVoiceCloud() const noexcept { return voice != nullptr; }
 
     //==========================================================================
-    // Pool side (worker and message thread)
+    // Pool side (worker thread; reset and rate changes on the message thread)
+    /** Resets the cloud to the engine's settings and pre-renders it. A job told
+        to stop renders nothing and ends idle, so a skipped or cut-short render
+        is never swapped in. */
     juce::ThreadPoolJob::JobStatus runJob() override;
-    /** Re-reads the engine's settings; does nothing once the job is told to stop. */
+    /** Re-reads the engine's settings (clearing the delay lines while active);
+        does nothing once the job is told to stop. */
     void reset();
+    /** pitchOnly: only the loop's speed follows "Talv-Time"; otherwise the
+        loop length for the key's note, the model's tap times and the stores. */
+    void setPitchAndModel (bool pitchOnly);
+    /** Takes the cloud settings (mode as in copyFrom); the density is always
+        the engine's current one. */
+    void applySettings (const TalvoraSettings& settings, int mode) noexcept;
+    /** Number of taps heard and the output gain that keeps the level. */
+    void setDensity (int density, bool immediate) noexcept;
+    /** The network, gain ramp, DC blockers, filter and oscillators; a voice
+        cloud also resizes its stores (message thread, nothing rendering). */
+    void setSampleRate (float rate);
     /** True while any delay store still copies blocks from another cloud. */
     bool anyBlocksMissing() const noexcept;
 
@@ -43,20 +78,31 @@ public:
 
     //==========================================================================
     // Voice side (audio thread)
-    /** Takes over the key and state of a pool cloud (1 fresh note, 3 retrigger). */
+    /** Restarts (0), takes over a pool cloud (1 new note, 3 legato) or updates
+        its settings (2). The pool cloud may be null: the engine's settings are
+        used then. */
+    void copyFrom (MTalvora* poolCloud, int mode) noexcept;
+    /** copyFrom for a pool cloud that the voice holds by reference. */
     void takeOver (const MTalvora& source, int mode) noexcept;
 
     /** Every delay block counts as present from now on: nothing more is copied. */
-    void stopCopying() noexcept { copying.store (false); }
-    bool isCopying() const noexcept { return copying.load(); }
+    void stopCopying() noexcept;
+    bool isCopying() const noexcept { return anyBlocksMissing(); }
 
-    /** The cloud's own pitch ratio (pitch bend when the clouds are not resampled). */
-    void setPitchRatio (float ratio) noexcept { pitchRatio = ratio; }
+    /** The cloud's own pitch ratio (pitch bend when the clouds are not
+        resampled): both oscillators and the loop's note follow it. */
+    void setPitchRatio (float ratio) noexcept;
     float getPitchRatio() const noexcept { return pitchRatio; }
+
+    /** The playing voice's normalised Env-1 block (null: the cloud's own). */
+    void setVoiceEnv1 (const float* env1) noexcept { voiceEnv1 = env1; }
 
     /** Adds one 64-sample stereo block played at the per-sample rates; adds
         nothing while the cloud is inactive. */
     void render (float** channels, const float* rates) noexcept;
+
+    /** One block of the cloud; stereoOut is null while pre-rendering. */
+    void renderBlock (float** stereoOut) noexcept;
 
     std::atomic<bool> active { false };
 
@@ -64,13 +110,56 @@ public:
         delays (and a voice playing it) are modulated by. */
     TalvoraModulation modulation;
 
+    //==========================================================================
+    // What the delay network and the tests read
+    const TalvoraSettings& getSettings() const noexcept { return settings; }
+    /** This block's LFO, Env-1 (the voice's when one plays the cloud) and Env-2. */
+    ModulationBlocks getModulationBlocks() const noexcept { return modulation.getBlocks (voiceEnv1); }
+    DelayNetwork& getNetwork() noexcept { return *network; }
+    const DelayNetwork& getNetwork() const noexcept { return *network; }
+    OscillatorSources& getSources() noexcept { return sources; }
+    const GainRamp& getOutputGain() const noexcept { return outputGain; }
+    int getWindowPosition() const noexcept { return windowPos; }
+
+    /** Tap paths the density opens: clamp (d, 0, 8) times (1 + clamp (d - 8k, 0, 8))
+        for k = 1..3; densities below 1 count as 1. */
+    static int pathCount (int density) noexcept;
+    /** 1 / sqrt (paths), with the paths halved (at least 1) when windowed; 1 for
+        the Dirac source. */
+    static float densityGain (int density, bool windowed, bool dirac) noexcept;
+
 protected:
     void processFixedBlock (float** channels, int numChannels, int numSamples) override;
 
 private:
+    float getSampleRate() const noexcept;
+    /** The freeze loop's length in samples. */
+    float getLoopSamples() const noexcept;
+    /** The grain length of the windowed source, a multiple of 64, at least 64. */
+    int getWindowLength (float loopSamples) const noexcept;
+    void applyFeedbackRatio() noexcept;
+    void takeEngineOscillators (int mode) noexcept;
+    void renderSources() noexcept;
+    bool preRollWindowed();
+    bool preRollPlain();
+    bool shouldStop() noexcept { return shouldExit(); }
+
     MEngine& engine;
+    SynthVoice* voice = nullptr;
+    const float* voiceEnv1 = nullptr;
     int key;
     float pitchRatio = 1.0f;
-    std::atomic<bool> copying { false };
+    int windowPos = 0;
+
+    TalvoraSettings settings;
+    std::unique_ptr<DelayNetwork> network;
+    OscillatorSources sources;
+    GainRamp outputGain { 0.0f };
+    DcBlocker inputDc, outputDc;
+    LadderFilter preFilter;
+    float mono[blockSize] = {};
+    float playback[2][blockSize] = {};
+
+    JUCE_DECLARE_NON_COPYABLE (MTalvora)
 };
 }
