@@ -214,3 +214,16 @@ TEST (BlockStoreTest, NonFiniteSamplesNeverEnterTheRing)
     for (int i = 0; i < n; ++i)
         EXPECT_EQ (store.getSamples()[i], (i == 3 || i == 9 || i == 10) ? 0.0f : 0.5f) << i;
 }
+
+TEST (BlockStoreTest, CatchUpEndsACopyThatNoReadOrWriteReaches)
+{
+    CopyFixture f (16, 8 * n);
+    f.dst.copyFrom (f.src); // 0, 1, 8 present
+    f.dst.fetchAhead (3);
+    EXPECT_EQ (f.copiedBlocks(), (std::vector<int> { 0, 1, 2, 3, 4, 8 }));
+    int calls = 1;
+    for (; f.dst.missingBlocks() > 0 && calls < 100; ++calls)
+        f.dst.fetchAhead (3);
+    EXPECT_EQ (calls, 5); // 13 missing blocks, three per call
+    EXPECT_EQ (f.copiedBlocks().size(), 16u);
+}

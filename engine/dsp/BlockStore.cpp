@@ -170,6 +170,7 @@ bool BlockStore::copyFrom (const BlockStore& src, bool lazy)
 
     std::memset (present.get(), 0, (size_t) count);
     missing.store (count);
+    aheadCursor = 0;
     source.exchange (&src);
 
     fetchBlock (0);
@@ -231,6 +232,24 @@ void BlockStore::fetchForCubicRead (const float* positions)
         highest = std::max (highest, positions[k]);
     }
     fetchRange ((int) std::floor (lowest) - 2, (int) std::floor (highest) + 1);
+}
+
+void BlockStore::fetchAhead (int maxBlocks)
+{
+    if (missing.load (std::memory_order_relaxed) <= 0 || source.load (std::memory_order_relaxed) == nullptr)
+        return;
+
+    const int count = blockCount.load (std::memory_order_relaxed);
+    while (maxBlocks > 0 && aheadCursor < count)
+    {
+        if (present[(size_t) aheadCursor] == 0)
+        {
+            markMissingBlockPresent (aheadCursor);
+            copyBlock (aheadCursor);
+            --maxBlocks;
+        }
+        ++aheadCursor;
+    }
 }
 
 bool BlockStore::claimBlock (int block)

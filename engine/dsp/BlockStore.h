@@ -71,6 +71,11 @@ public:
         the highest. */
     void fetchForCubicRead (const float* positions);
 
+    /** Copies up to maxBlocks missing blocks in ring order, continuing where the
+        last call stopped, so a copy also ends for blocks no read or write
+        reaches (a loop store while the cloud is not frozen). */
+    void fetchAhead (int maxBlocks);
+
     /** Marks a block present without copying; false when it already was. */
     bool claimBlock (int block);
 
@@ -109,6 +114,7 @@ private:
     std::atomic<int> blockCount { 0 };
     std::atomic<int> missing { 0 };
     int writePos = 0;
+    int aheadCursor = 0;
     int length = 0;
     std::unique_ptr<float[]> samples;
     int capacity = 0;

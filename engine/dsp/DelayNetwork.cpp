@@ -141,6 +141,9 @@ void DelayNetwork::startFadeIn (float ms)
 
 void DelayNetwork::render (float** stereoOut, float* mono, const DelayModulation& modulation)
 {
+    for (auto& s : stores)
+        s.fetchAhead (catchUpBlocksPerRender);
+
     if (! stores[0].hasSamples())
         return;
 

@@ -39,6 +39,9 @@ public:
     static constexpr int numStores = numGroups + 1;
     static constexpr int feedbackStore = numGroups;
     static constexpr float voiceGroupStoreMs = 10000.0f;
+    /** Blocks each store copies per render beyond what its reads need, so a
+        lazy copy always ends (about 1.5 s for a loop store at 44.1 kHz). */
+    static constexpr int catchUpBlocksPerRender = 4;
 
     DelayNetwork();
     DelayNetwork (const DelayNetwork&) = delete;
@@ -90,7 +93,8 @@ public:
     /** One block: writes mono into store 0, then runs the four groups with mono
         as the accumulator (it ends as the sum of all taps). Adds the panned taps
         into stereoOut (2 channels, may be null while pre-rendering). Does nothing
-        when store 0 is empty. */
+        when store 0 is empty. A store still copying also copies a few blocks
+        ahead (catchUpBlocksPerRender). */
     void render (float** stereoOut, float* mono, const DelayModulation& modulation);
 
     /** The frozen path: adds the loop into mono, then writes mono into the
