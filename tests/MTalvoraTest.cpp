@@ -2,6 +2,7 @@
 #include "engine/MTalvora.h"
 #include "engine/dsp/DelayNetwork.h"
 #include "engine/dsp/OscillatorSettings.h"
+#include "support/RealtimeGuard.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -22,11 +23,21 @@ float renderMsForBlocks (int blocks)
 }
 
 /** An engine with the clouds on and a short cloud: fast-paced model at 10 %,
-    so every group's taps speak within the first blocks. */
+    so every group's taps speak within the first blocks. The engine is built
+    once for the suite (it is slow to build); each test starts from the
+    initial sound. */
 struct MTalvoraTest : ::testing::Test
 {
+    static void SetUpTestSuite() { sharedEngine = new MEngine (nullptr); }
+    static void TearDownTestSuite()
+    {
+        delete sharedEngine;
+        sharedEngine = nullptr;
+    }
+
     MTalvoraTest()
     {
+        engine.sound = SoundSettings();
         engine.talvoraActive.store (true);
         auto& t = engine.sound.talvora;
         t.modelIndex = 1;
@@ -63,8 +74,11 @@ struct MTalvoraTest : ::testing::Test
         return s == nullptr ? std::vector<float>() : std::vector<float> (s, s + store.getLength());
     }
 
-    MEngine engine { nullptr };
+    static MEngine* sharedEngine;
+    MEngine& engine = *sharedEngine;
 };
+
+MEngine* MTalvoraTest::sharedEngine = nullptr;
 }
 
 //==============================================================================
@@ -304,7 +318,6 @@ TEST_F (MTalvoraTest, VoicePlaybackAtUnitRateIsTheCloud)
     voiceCloud.setSampleRate (rate);
     voiceCloud.getNetwork().allocateVoiceStores();
     voiceCloud.active.store (true);
-    voiceCloud.takeOver (*pool, MTalvora::noteCopy);
 
     std::vector<float> direct;
     renderBlocks (*reference, 40, direct);
@@ -314,6 +327,12 @@ TEST_F (MTalvoraTest, VoicePlaybackAtUnitRateIsTheCloud)
     float rates[n];
     std::fill (rates, rates + n, 1.0f);
     std::vector<float> played[2];
+    played[0].reserve (38 * n);
+    played[1].reserve (38 * n);
+
+    // The note start and the playback allocate nothing (audio thread).
+    test::RealtimeGuard guard;
+    voiceCloud.takeOver (*pool, MTalvora::noteCopy);
     for (int b = 0; b < 38; ++b)
     {
         float left[n] = {}, right[n] = {};
@@ -323,6 +342,8 @@ TEST_F (MTalvoraTest, VoicePlaybackAtUnitRateIsTheCloud)
         played[0].insert (played[0].end(), left, left + n);
         played[1].insert (played[1].end(), right, right + n);
     }
+    EXPECT_EQ (guard.getAllocations(), 0);
+
     for (int ch = 0; ch < 2; ++ch)
         for (size_t i = 1; i < played[ch].size(); ++i)
         {
