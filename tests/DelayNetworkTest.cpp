@@ -38,12 +38,12 @@ void preparePool (DelayNetwork& net, const CloudSetup& s)
 {
     net.setSampleRate (s.sampleRate);
     net.resetDelays();
-    net.setTapDelays (s.times.data(), s.sizePercent);
-    net.allocateCloudStores (true, false);
-    net.clearStores();
     net.setDensity (s.density, true);
     net.setModulatedTaps (s.modulatedTaps);
     net.setSpread (s.spread);
+    net.setTapDelays (s.times.data(), s.sizePercent);
+    net.allocateCloudStores (true, false);
+    net.clearStores();
     net.startFadeIn (s.fadeMs);
 }
 

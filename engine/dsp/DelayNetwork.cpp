@@ -67,11 +67,16 @@ void DelayNetwork::allocateCloudStores (bool active, bool isVoice)
 
     for (int g = 0; g < numGroups; ++g)
     {
-        float longest = 0.0f;
+        // The longest reach among the group's taps; a group whose delays are
+        // all 0 ms gets no ring, and its taps stay silent.
+        int needed = 0;
         for (int t = 0; t < tapsPerGroup; ++t)
-            longest = std::max (longest, taps[(size_t) (g * tapsPerGroup + t)].getDelayMs());
-        // A group whose delays are all 0 ms gets no ring, and its taps stay silent.
-        stores[(size_t) g].allocate (longest > 0.0f ? MDelayBase::storeSamplesFor (longest, sampleRate) : 0);
+        {
+            const auto& tap = taps[(size_t) (g * tapsPerGroup + t)];
+            if (tap.getDelayMs() > 0.0f)
+                needed = std::max (needed, MDelayBase::storeSamplesFor (tap.getDelayMs(), sampleRate, tap.modulated));
+        }
+        stores[(size_t) g].allocate (needed);
     }
 }
 

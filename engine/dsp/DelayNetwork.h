@@ -21,12 +21,12 @@ namespace talvora
     anyBlocksMissing() is true.
 
     Typical use by a cloud:
-      setup (off the audio thread): setSampleRate; allocateVoiceStores (voice)
-        or, after the tap times, allocateCloudStores (pool);
-      at each pool render: clearStores, resetDelays, setTapDelays,
-        allocateCloudStores (active, false), setDensity (d, true),
-        setModulatedTaps, setSpread, [loop: getFeedback().setDelayTime, pre-roll
-        through getStore (feedbackStore)], startFadeIn, then render per block;
+      setup (off the audio thread): setSampleRate; allocateVoiceStores (voice);
+      at each pool render: clearStores, resetDelays, setDensity (d, true),
+        setModulatedTaps, setSpread, setTapDelays, allocateCloudStores (active,
+        false), [loop: getFeedback().setDelayTime, pre-roll through
+        getStore (feedbackStore)], startFadeIn, then renderFeedbackLoop (frozen)
+        and render per block;
       on a voice at note start: markAllPresent, copyFrom (poolNetwork, mode),
         then render per block. */
 class DelayNetwork
@@ -56,7 +56,9 @@ public:
 
     /** Inactive: a pool network frees its five stores, a voice network empties
         them without freeing. Active: the loop's store gets 5000 ms and, for a
-        pool network (not isVoice), each group store its longest tap delay.
+        pool network (not isVoice), each group store its longest tap delay with
+        the read's reach (and the modulation headroom for modulated taps, so
+        setModulatedTaps comes first).
         Allocates only when the memory held is too small. */
     void allocateCloudStores (bool active, bool isVoice);
 

@@ -26,13 +26,13 @@ void MDelayBase::setDelayTime (float ms)
     delayMs = std::isfinite (ms) ? std::clamp (ms, 0.0f, maxDelayMs) : 0.0f;
 }
 
-int MDelayBase::storeSamplesFor (float ms, float rate) noexcept
+int MDelayBase::storeSamplesFor (float ms, float rate, bool modulated) noexcept
 {
     if (! std::isfinite (ms) || ms < 0.0f)
         ms = 0.0f;
     if (! std::isfinite (rate) || rate <= 0.0f)
         rate = 44100.0f;
-    const double samples = std::ceil ((double) ms * rate / 1000.0 * modulationHeadroom);
+    const double samples = std::ceil ((double) ms * rate / 1000.0 * (modulated ? modulationHeadroom : 1.0f));
     return (int) std::min (samples, 1.0e9) + readReach + 1;
 }
 

@@ -39,9 +39,9 @@ public:
     void setStore (BlockStore* newStore) noexcept { store = newStore; }
     BlockStore* getStore() const noexcept { return store; }
 
-    /** Ring length a store needs for a delay of ms at rate: the delay with
-        the modulation headroom plus the read's reach. */
-    static int storeSamplesFor (float ms, float rate) noexcept;
+    /** Ring length a store needs for a delay of ms at rate: the delay (with
+        the modulation headroom when modulated) plus the read's reach. */
+    static int storeSamplesFor (float ms, float rate, bool modulated = true) noexcept;
 
     static constexpr float maxDelayMs = 10000.0f;
 
