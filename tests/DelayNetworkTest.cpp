@@ -469,6 +469,8 @@ TEST (DelayNetworkTest, BadStoredValuesStayHarmless)
     net.getFeedback().ratio = nan;
     for (int b = 0; b < 60; ++b)
     {
+        if (b == 30)
+            net.getFeedback().ratio = 1.0e30f; // the loop races to its target
         std::array<float, n> mono = wild, left {}, right {};
         float* channels[2] = { left.data(), right.data() };
         net.renderFeedbackLoop (mono.data(), m);

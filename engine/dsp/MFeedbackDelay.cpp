@@ -63,6 +63,9 @@ void MFeedbackDelay::render (float* mono, const DelayModulationRatios& ratios) n
     if (store == nullptr || ! store->hasSamples() || ! (f >= 1.0f))
         return;
 
+    if (! std::isfinite (drift) || ! std::isfinite (speedDeviation))
+        drift = speedDeviation = 0.0f;
+
     const int length = store->getLength();
     const int w = store->getWritePos();
     const double u = drift;
