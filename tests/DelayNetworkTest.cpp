@@ -1,5 +1,6 @@
 #include "engine/dsp/DelayNetwork.h"
 
+#include "support/RealtimeGuard.h"
 #include "support/SignalAnalysis.h"
 
 #include <gtest/gtest.h>
@@ -331,6 +332,32 @@ TEST (DelayNetworkTest, LazyCopyRendersBitIdenticallyToAnEagerCopy)
     EXPECT_EQ (a.left, b.left);
     EXPECT_EQ (a.right, b.right);
     EXPECT_EQ (a.mono, b.mono);
+}
+
+TEST (DelayNetworkTest, VoiceSideAllocatesNothing)
+{
+    TestModulation modulation;
+    DelayNetwork pool;
+    prepareBusyPool (pool);
+    Output ignored;
+    renderCloudBlocks (pool, 0, 10, modulation, ignored, false);
+    auto voice = makeVoiceNetwork();
+    ignored.left.reserve (1 << 16);
+    ignored.right.reserve (1 << 16);
+    ignored.mono.reserve (1 << 16);
+    ignored.left.clear();
+    ignored.right.clear();
+    ignored.mono.clear();
+
+    test::RealtimeGuard guard;
+    voice->markAllPresent();
+    voice->copyFrom (pool, 1);
+    voice->setDensity (3, false);
+    voice->allocateCloudStores (true, true);
+    renderCloudBlocks (*voice, 10, 20, modulation, ignored);
+    voice->allocateCloudStores (false, true);
+    renderCloudBlocks (*voice, 30, 5, modulation, ignored);
+    EXPECT_EQ (guard.getAllocations(), 0);
 }
 
 TEST (DelayNetworkTest, PoolRenderThenVoiceCopyEqualsOneLongRender)
