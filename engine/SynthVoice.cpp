@@ -23,8 +23,9 @@ SynthVoice::SynthVoice (MEngine& e, int slotIndex)
 {
     for (auto& slot : cloudSlots)
     {
-        slot = std::make_unique<MTalvora> (engine, 127);
-        slot->modulation.setEngine (&engine);
+        slot = std::make_unique<MTalvora> (engine, 127, this);
+        // The slot's LFO and oscillators follow this voice's Env-1.
+        slot->setVoiceEnv1 (env1Block);
     }
     oscillators.setResources (engine.getOscillatorResources());
     for (auto& ramp : slotRamps)
@@ -158,7 +159,7 @@ void SynthVoice::setUpNote (int mode, const MTalvora* cloud) noexcept
         dryRamp.setTarget (dry, false);
         wetRamp.setTarget (wet, false);
         takeOscillatorSettings (mode);
-        slot.modulation.update (nullptr, refresh);
+        slot.copyFrom (nullptr, refresh);
     }
     else
     {
@@ -264,6 +265,8 @@ void SynthVoice::setRecorder (std::unique_ptr<VoiceRecorder> r)
 void SynthVoice::setSampleRate (double rate)
 {
     sampleRate = rate > 0.0 && std::isfinite (rate) ? rate : 44100.0;
+    for (auto& slot : cloudSlots)
+        slot->setSampleRate ((float) sampleRate);
     oscillators.setSampleRate ((float) sampleRate);
     filter.setSampleRate ((float) sampleRate);
     glide.setSampleRate (sampleRate);
