@@ -1,7 +1,7 @@
 // Cost of the delay cloud: the full pre-render of one key's cloud on the render
 // worker ("Talv-Render" 5000 ms, density 32, the built-in "steady" model) in
 // seconds and as a multiple of real time, and one 64-sample block of a voice
-// cloud played through its resampler.
+// cloud played through its resampler; each with the memory of its stores.
 
 #include "bench/BenchSupport.h"
 #include "engine/MEngine.h"
@@ -52,6 +52,7 @@ void BM_CloudPreRender (benchmark::State& state)
     const double perRender = seconds / (double) state.iterations();
     state.counters["render_s"] = perRender;
     state.counters["x_realtime"] = renderMs / 1000.0 / perRender;
+    state.counters["stores_MB"] = (double) cloud->getNetwork().getMemoryBytes() / 1.0e6;
 }
 BENCHMARK (BM_CloudPreRender)->Unit (benchmark::kMillisecond)->Iterations (3);
 
@@ -80,6 +81,7 @@ void BM_VoiceCloudBlock (benchmark::State& state)
         benchmark::DoNotOptimize (left);
     }
     talvora::bench::reportRealtimeFraction (state, 64.0);
+    state.counters["stores_MB"] = (double) voiceCloud.getNetwork().getMemoryBytes() / 1.0e6;
 }
 BENCHMARK (BM_VoiceCloudBlock);
 }
