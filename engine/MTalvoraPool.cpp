@@ -3,6 +3,7 @@
 #include "engine/MEngine.h"
 #include "engine/MTalvora.h"
 #include "engine/VoiceManager.h"
+#include "engine/dsp/DelayNetwork.h"
 
 #include <cstdio>
 #include <thread>
@@ -85,11 +86,13 @@ void MTalvoraPool::setActive (bool on)
                 cloud->active.store (on);
 }
 
-void MTalvoraPool::setSampleRate (double)
+void MTalvoraPool::setSampleRate (double rate)
 {
-    // Every render reads the engine's rate when it starts (the cloud's reset),
-    // and the engine resets all clouds after a rate change; the caller's
-    // RenderHold has drained the worker.
+    // The caller's RenderHold has drained the worker.
+    for (auto& row : clouds)
+        for (auto& slot : row)
+            if (auto* cloud = slot.load())
+                cloud->setSampleRate ((float) rate);
 }
 
 MTalvoraPool::RenderHold::RenderHold (MTalvoraPool& pool) : lock (pool.scheduleLock)
@@ -116,15 +119,15 @@ void MTalvoraPool::waitForAllLocked()
 
 bool MTalvoraPool::dequeue (MTalvora& cloud, bool interruptRunning, bool discardRendered)
 {
-    if (cloud.jobState.load() == MTalvora::queued)
+    // removeJob() fails while the job runs; poll until it has left the worker.
+    // This runs whatever the state says: a job sets its final state just
+    // before the worker lets go of it, and it may be queued again only once
+    // the worker has.
+    while (! workers->removeJob (&cloud, interruptRunning, 0))
     {
-        // removeJob() fails while the job runs; poll until it has left the worker.
-        while (! workers->removeJob (&cloud, interruptRunning, 0))
-        {
-            if (! interruptRunning && stopped.load())
-                interruptRunning = true;
-            juce::Thread::sleep (dequeuePollMs);
-        }
+        if (! interruptRunning && stopped.load())
+            interruptRunning = true;
+        juce::Thread::sleep (dequeuePollMs);
     }
 
     int expected = MTalvora::queued;
@@ -342,5 +345,16 @@ bool MTalvoraPool::isSettled() const noexcept
         }
     }
     return true;
+}
+
+size_t MTalvoraPool::getStoreBytes() const noexcept
+{
+    ReaderScope reading (slotReaders);
+    size_t bytes = 0;
+    for (auto& row : clouds)
+        for (auto& slot : row)
+            if (auto* cloud = slot.load())
+                bytes += cloud->getNetwork().getMemoryBytes();
+    return bytes;
 }
 }

@@ -99,6 +99,8 @@ public:
     /** Nothing queued, running or asked for; a rendered cloud waiting to be
         swapped in counts as done. */
     bool isSettled() const noexcept;
+    /** Bytes of every pool cloud's delay stores. */
+    size_t getStoreBytes() const noexcept;
     /** Set while a key's clouds are being exchanged. */
     std::atomic<bool> swapping { false };
 

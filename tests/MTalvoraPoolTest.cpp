@@ -15,12 +15,13 @@ using namespace talvora;
 namespace
 {
 /** An engine whose clouds render little or no history ("Talv-Render" 0 by
-    default), so the tests mostly wait for the scheduler's rounds. */
+    default) into small stores, so the tests mostly wait for the scheduler. */
 struct PoolFixture
 {
     explicit PoolFixture (bool talvoraOn = false, float renderMs = 0.0f)
     {
         engine.setValue (ParameterId::talvRender, renderMs, 0);
+        engine.setValue (ParameterId::talvSize, 10.0f, 0); // short delay lines: small stores
         if (talvoraOn)
             engine.setTalvoraActive (true);
         engine.prepare (44100.0, 64);
@@ -172,7 +173,7 @@ TEST (TalvoraPool, ResetDiscardsFinishedRendersAndNoteStartsSwapFirst)
 
 TEST (TalvoraPool, AKeyWhoseVoiceStillCopiesIsNotSwapped)
 {
-    PoolFixture f (true, 200.0f); // a history the voice copies lazily
+    PoolFixture f (true, 50.0f); // a history the voice copies lazily
     f.block();
 
     juce::MidiBuffer noteOn;

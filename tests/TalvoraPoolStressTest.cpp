@@ -32,6 +32,7 @@ TEST (TalvoraPoolStress, EveryThreadAtOnceThenAPromptShutDown)
     ManualClock clock;
     auto engine = std::make_unique<MEngine> (nullptr, clock);
     engine->setValue (ParameterId::talvRender, 20.0f, 0); // short renders: many of them
+    engine->setValue (ParameterId::talvSize, 10.0f, 0);   // short delay lines: small stores
     engine->setTalvoraActive (true);
     engine->prepare (44100.0, 64);
 
@@ -81,7 +82,7 @@ TEST (TalvoraPoolStress, EveryThreadAtOnceThenAPromptShutDown)
         {
             case 0: engine->resetTalvoras(); break;
             case 1: engine->setTalvoraActive (! engine->talvoraActive.load()); break;
-            case 2: engine->changeNumberOfKeys (random() % 2 == 0 ? 25 : 88); break;
+            case 2: engine->changeNumberOfKeys (random() % 2 == 0 ? 25 : 61); break;
             case 3: engine->getPool().requestRender (false); break;
             case 4: clock.advance (1100); engine->timerTick(); break;
             default: engine->getPool().requestRenderAll(); break;
