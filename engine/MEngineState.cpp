@@ -98,7 +98,7 @@ bool MEngine::readState (StateStream::Reader& in, StateReadContext& context)
 
     const int model = sound.talvora.modelIndex;
     models.setStoredIndex (model);
-    if (storedModel.present)
+    if (storedModel.present && storedModel.indexInTable)
     {
         const auto& row = models.getTimes (model);
         for (int i = 0; i < storedModel.count; ++i)

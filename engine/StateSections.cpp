@@ -383,8 +383,13 @@ void StateSections::readTalvora (StateStream::Reader& in, const StateReadContext
     f.read (t.modEnv1);
     f.read (t.modEnv2);
     t.modDelays = f.readClamped (0, 32);
+    bool indexInTable = true;
     if (f.has (Since::modelIndex))
-        t.modelIndex = f.readClamped (0, ModelTable::maxModels - 1);
+    {
+        const int index = in.readInt();
+        indexInTable = juce::isPositiveAndBelow (index, ModelTable::maxModels);
+        t.modelIndex = juce::jlimit (0, ModelTable::maxModels - 1, index);
+    }
     if (f.has (Since::talvoraSwitches))
     {
         in.readBool(); // id 96: always false after a read
@@ -406,6 +411,7 @@ void StateSections::readTalvora (StateStream::Reader& in, const StateReadContext
         return;
 
     model.present = true;
+    model.indexInTable = indexInTable;
     model.name = in.readString();
     const int count = in.readInt();
     model.count = juce::jlimit (0, numModelTimes, count);

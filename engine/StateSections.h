@@ -40,6 +40,9 @@ struct StoredModelTimes
     ModelTable::Times times {};
     /** How many of times were in the stream (0..32). */
     int count = 0;
+    /** False when the stored model index lay outside the table (it was
+        clamped): the times then belong to no row. */
+    bool indexInTable = true;
 };
 
 /** The six sound sections of the state stream ("Envelopes", "LFOs", "Sources",

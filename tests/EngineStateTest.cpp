@@ -491,9 +491,18 @@ TEST (EngineStateTest, SelectorsChannelsAndNonFiniteValuesAreMendedOnReading)
         { talvora + 8, 500, [] (const MEngine& e) { EXPECT_EQ (e.sound.talvora.density, 32); } },
         { talvora + 8 + 4 + 32 + 1 + 8, 18, [] (const MEngine& e) { EXPECT_EQ (e.sound.talvora.filterType, 17); } },
         { talvora + 8 + 4 + 32 + 1 + 8 + 4 + 16, 33, [] (const MEngine& e) { EXPECT_EQ (e.sound.talvora.modDelays, 32); } },
-        { talvora + 8 + 4 + 32 + 1 + 8 + 4 + 16 + 4, 64, [] (const MEngine& e) { EXPECT_EQ (e.models.getCurrentIndex(), 63); } },
+        // An index outside the table is clamped; the times it carries belong to no row.
+        { talvora + 8 + 4 + 32 + 1 + 8 + 4 + 16 + 4, 64, [] (const MEngine& e)
+          {
+              EXPECT_EQ (e.models.getCurrentIndex(), 63);
+              EXPECT_EQ (e.models.getTimes (63)[0], 0.0f);
+          } },
         // An index beyond the loaded models but inside the table plays its row.
-        { talvora + 8 + 4 + 32 + 1 + 8 + 4 + 16 + 4, 40, [] (const MEngine& e) { EXPECT_EQ (e.models.getCurrentIndex(), 40); } },
+        { talvora + 8 + 4 + 32 + 1 + 8 + 4 + 16 + 4, 40, [] (const MEngine& e)
+          {
+              EXPECT_EQ (e.models.getCurrentIndex(), 40);
+              EXPECT_EQ (e.models.getTimes (40), ModelTable::getSteadyTimes());
+          } },
         { talvora + 8 + 4, nanBits, [] (const MEngine& e) { EXPECT_EQ (e.sound.talvora.renderMs, 5000.0f); } },
         { engineSection + 7 + 8 * 4, 25, [] (const MEngine& e) { EXPECT_EQ (e.sound.vcf.type, 17); } },
         { engineSection + 7 + 8 * 4, (std::uint32_t) -1, [] (const MEngine& e) { EXPECT_EQ (e.sound.vcf.type, 0); } },
@@ -501,12 +510,13 @@ TEST (EngineStateTest, SelectorsChannelsAndNonFiniteValuesAreMendedOnReading)
         { engineSection + 7, nanBits, [] (const MEngine& e) { EXPECT_EQ (e.sound.masterGain, 1.0f); } },
     };
 
+    // Every stream below holds a whole sound, so one engine reads them all.
+    MEngine engine (nullptr);
     for (const auto& patch : patches)
     {
         SCOPED_TRACE (patch.offset);
         auto copy = full;
         std::memcpy (static_cast<std::uint8_t*> (copy.getData()) + patch.offset, &patch.word, 4);
-        MEngine engine (nullptr);
         ASSERT_TRUE (readBlock (engine, copy));
         patch.check (engine);
     }
@@ -518,7 +528,6 @@ TEST (EngineStateTest, SelectorsChannelsAndNonFiniteValuesAreMendedOnReading)
     {
         auto copy = full;
         std::memcpy (static_cast<std::uint8_t*> (copy.getData()) + channel, &stored, 4);
-        MEngine engine (nullptr);
         engine.midiChannel = 3;
         ASSERT_TRUE (readBlock (engine, copy));
         EXPECT_EQ (engine.midiChannel.load(), expected) << stored;
