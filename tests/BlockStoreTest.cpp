@@ -227,3 +227,20 @@ TEST (BlockStoreTest, CatchUpEndsACopyThatNoReadOrWriteReaches)
     EXPECT_EQ (calls, 5); // 13 missing blocks, three per call
     EXPECT_EQ (f.copiedBlocks().size(), 16u);
 }
+
+TEST (BlockStoreTest, CubicReadFetchesTwoSamplesBeforeAndOneAfterItsPositions)
+{
+    struct Case { float position; std::vector<int> copied; };
+    // Blocks 0, 1 and 8 are present from the start of the copy.
+    for (const auto& c : { Case { 5 * n + 1.5f, { 0, 1, 4, 5, 8 } },   // reads 5n - 1 .. 5n + 2
+                           Case { 5 * n + 40.0f, { 0, 1, 5, 8 } },
+                           Case { 16 * n + 0.25f, { 0, 1, 2, 8, 15 } } }) // wraps: reads -2 .. 1, block 0 moves on to 2
+    {
+        CopyFixture f (16, 8 * n);
+        f.dst.copyFrom (f.src);
+        std::array<float, n> positions {};
+        positions.fill (c.position);
+        f.dst.fetchForCubicRead (positions.data());
+        EXPECT_EQ (f.copiedBlocks(), c.copied) << c.position;
+    }
+}
