@@ -5,6 +5,7 @@
 #include "engine/dsp/VectorOps.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace talvora
@@ -38,15 +39,28 @@ int MDelayBase::storeSamplesFor (float ms, float rate, bool modulated) noexcept
 
 void MDelayBase::computeOffsets (const DelayModulationRatios& ratios, float delaySamples) noexcept
 {
+    // The offsets are held for eight samples, so the one-pole smoothing has a
+    // closed form within each run: s(i) = x + c^(i+1) (s0 - x). That keeps the
+    // samples of a run independent of each other.
+    static const auto decay = [] {
+        std::array<float, 8> p {};
+        double c = 1.0;
+        for (auto& x : p)
+            x = (float) (c *= (double) offsetSmoothing);
+        return p;
+    }();
+
     const int s = (index < 0 || (index & 1) != 0) ? 1 : 0;
+    float state = offsetState;
     for (int j = 0; j < 8; ++j)
     {
-        const float o = delaySamples - delaySamples * ratios.inverse[s][j];
-        std::fill (offsets + 8 * j, offsets + 8 * j + 8, o);
+        const float target = delaySamples - delaySamples * ratios.inverse[s][j];
+        const float distance = state - target;
+        for (int i = 0; i < 8; ++i)
+            offsets[8 * j + i] = target + decay[(size_t) i] * distance;
+        state = offsets[8 * j + 7];
     }
-    VectorOps::smooth (offsetState, offsets, offsetSmoothing);
-    if (! std::isfinite (offsetState))
-        offsetState = 0.0f;
+    offsetState = std::isfinite (state) ? state : 0.0f;
 }
 
 void MDelayBase::copyBaseFrom (const MDelayBase& other) noexcept
