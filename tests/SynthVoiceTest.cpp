@@ -327,9 +327,13 @@ TEST (SynthVoiceChord, SixteenVoicesOfEveryWaveStayBoundedWithoutAllocating)
         }
         EXPECT_TRUE (finite) << "wave " << wave;
         if (wave == OscillatorWave::off)
+        {
             EXPECT_LT (maxPeak, 1e-6) << "wave " << wave;
+        }
         else if (wave != OscillatorWave::dirac)   // Dirac is silent without factory samples
+        {
             EXPECT_GT (maxPeak, 0.01) << "wave " << wave;
+        }
         EXPECT_LT (maxPeak, 16.0) << "wave " << wave;
         EXPECT_EQ (allocations, 0) << "wave " << wave;
         d.vm.stopVoices (0);
@@ -443,7 +447,9 @@ TEST (SynthVoiceModulation, TheLfoMovesTheOscillatorsPitch)
             high = std::max (high, f);
         }
         if (depth == 0.0f)
+        {
             EXPECT_LT (high - low, 1.0);
+        }
         else
         {
             EXPECT_GT (high - low, 180.0);
