@@ -70,10 +70,18 @@ void MTalvoraPool::resetAll()
 {
     std::lock_guard<std::mutex> lock (scheduleLock);
     waitForAllLocked();
-    for (auto& row : clouds)
-        for (auto& slot : row)
-            if (auto* cloud = slot.load())
-                cloud->reset();
+    for (int key = 0; key < numKeys; ++key)
+    {
+        if (auto* rendering = clouds[1][(size_t) key].load())
+            rendering->reset();
+
+        // A voice still copying blocks reads the playable cloud's stores, which
+        // must stay unchanged (a reset may reallocate them): that cloud keeps
+        // its content until a re-render is swapped in after the copy.
+        auto* playable = clouds[0][(size_t) key].load();
+        if (playable != nullptr && ! isVoiceCopying (key))
+            playable->reset();
+    }
 }
 
 void MTalvoraPool::setActive (bool on)

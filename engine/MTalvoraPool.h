@@ -48,7 +48,8 @@ public:
         for every render); row 0 current, row 1 idle. */
     void createTalvoras();
     /** Waits for queued and running renders, then resets every cloud to the
-        engine's current settings without rendering. */
+        engine's current settings without rendering; a playable cloud that a
+        voice still copies from is left as it is. Call with the engine busy. */
     void resetAll();
     /** Sets every cloud's "Talv-Active" flag (after waiting for every render). */
     void setActive (bool on);

@@ -4,7 +4,9 @@
 #include "engine/MTalvoraPool.h"
 #include "engine/ParameterId.h"
 #include "engine/VoiceManager.h"
+#include "engine/dsp/DelayNetwork.h"
 #include "support/RealtimeGuard.h"
+#include "tools/talvora-render/OfflineRenderer.h"
 
 #include <gtest/gtest.h>
 #include <chrono>
@@ -58,6 +60,22 @@ struct PoolFixture
     ManualClock clock;
     MEngine engine { nullptr, clock };
 };
+
+/** Waits (bounded) until the worker runs a render: a queued cloud whose job
+    has cleared its requests. */
+bool waitForRunningRender (PoolFixture& f)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        for (int key = 0; key < 128; ++key)
+            if (auto* cloud = f.pool().getCloud (1, key))
+                if (cloud->jobState.load() == MTalvora::queued && cloud->renderRequests.load() == 0)
+                    return true;
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    }
+    return false;
+}
 
 int countRendered (PoolFixture& f)
 {
@@ -181,9 +199,18 @@ TEST (TalvoraPool, AKeyWhoseVoiceStillCopiesIsNotSwapped)
     f.block (noteOn);
     ASSERT_TRUE (f.engine.getVoiceManager().isKeyCopyingCloud (60));
 
+    // A reset leaves the stores the voice copies from as they are.
+    auto* playable = f.pool().getCloud (0, 60);
+    const auto& store = playable->getNetwork().getStore (0);
+    const float* samples = store.getSamples();
+    const int writePos = store.getWritePos();
+    ASSERT_NE (writePos, 0);
+    f.engine.resetTalvoras();
+    EXPECT_EQ (store.getSamples(), samples);
+    EXPECT_EQ (store.getWritePos(), writePos);
+
     f.pool().requestRenderAll();
     f.waitSettled();
-    auto* playable = f.pool().getCloud (0, 60);
     f.block();
     EXPECT_EQ (f.pool().getCloud (0, 60), playable) << "the voice still copies from it";
     EXPECT_EQ (f.state (1, 60), MTalvora::rendered);
@@ -217,9 +244,10 @@ TEST (TalvoraPool, RequestsAndSwapsOnTheAudioThreadAllocateNothing)
 TEST (TalvoraPool, StoppingWithRendersQueuedEndsPromptly)
 {
     auto f = std::make_unique<PoolFixture> (true);
+    f->block(); // swaps in the first renders
     f->engine.setValue (ParameterId::talvRender, 5000.0f, 0);
     f->pool().requestRenderAll();
-    std::this_thread::sleep_for (std::chrono::milliseconds (150)); // the scheduler queues them
+    ASSERT_TRUE (waitForRunningRender (*f));
 
     const auto start = std::chrono::steady_clock::now();
     f->pool().stop();
@@ -228,4 +256,35 @@ TEST (TalvoraPool, StoppingWithRendersQueuedEndsPromptly)
     for (int key = 36; key <= 84; ++key)
         EXPECT_NE (f->state (1, key), MTalvora::queued) << key;
     f.reset();
+}
+
+TEST (TalvoraPool, ARateChangeStopsTheRunningRenderBeforeTheTablesAreRebuilt)
+{
+    PoolFixture f (true);
+    f.block(); // swaps in the first renders
+    f.engine.setValue (ParameterId::talvRender, 5000.0f, 0);
+    f.pool().requestRenderAll();
+    ASSERT_TRUE (waitForRunningRender (f));
+
+    // (Under ThreadSanitizer a render reading the tables while they are rebuilt is a report.)
+    const auto start = std::chrono::steady_clock::now();
+    f.engine.prepare (48000.0, 64);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_LT (std::chrono::duration_cast<std::chrono::milliseconds> (elapsed).count(), 1000);
+    EXPECT_EQ (countRendered (f), 0) << "no render of the old rate survives";
+}
+
+TEST (TalvoraPool, WaitingForTheCloudsRunsThePendingFullRenderFirst)
+{
+    PoolFixture f;
+    f.playKeys ({ 60 });
+    f.engine.lfoSync.store (true);
+    f.engine.checkHostTempo (100.0); // continuous request now, a full one a second later
+    ASSERT_NE (f.engine.renderStamp.load(), 0u);
+
+    juce::String error;
+    ASSERT_TRUE (OfflineRenderer::waitForClouds (f.engine, error)) << error;
+    EXPECT_TRUE (f.pool().isSettled());
+    EXPECT_EQ (f.engine.renderStamp.load(), 0u);
+    EXPECT_EQ (countRendered (f), 49);
 }

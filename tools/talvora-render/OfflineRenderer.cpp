@@ -35,31 +35,6 @@ bool collectMidi (const RenderOptions& options, juce::MidiMessageSequence& seque
     sequence.sort();
     return true;
 }
-
-/** Waits until the render pool has nothing queued, running or asked for. A
-    change that would re-render every key a second later (the engine's timer)
-    and work left for the message thread are carried out first, since no
-    message loop runs here. A rendered cloud counts as done: the first audio
-    block swaps it in. */
-bool waitForClouds (MEngine& engine, juce::String& error)
-{
-    constexpr int timeoutMs = 600000;
-    engine.runDeferredWork();
-    if (engine.renderStamp.exchange (0) != 0)
-        engine.getPool().requestRenderAll();
-
-    const auto start = juce::Time::getMillisecondCounter();
-    while (! engine.getPool().isSettled())
-    {
-        if (juce::Time::getMillisecondCounter() - start > (juce::uint32) timeoutMs)
-        {
-            error = "the delay clouds did not finish rendering";
-            return false;
-        }
-        juce::Thread::sleep (5);
-    }
-    return true;
-}
 }
 
 bool OfflineRenderer::render (const RenderOptions& options, juce::AudioBuffer<float>& result, juce::String& error,
@@ -138,6 +113,25 @@ bool OfflineRenderer::render (const RenderOptions& options, juce::AudioBuffer<fl
 
     processor.releaseResources();
     GlobalSettings::testTone.store (previousTestTone);
+    return true;
+}
+
+bool OfflineRenderer::waitForClouds (MEngine& engine, juce::String& error, int timeoutMs)
+{
+    engine.runDeferredWork();
+    if (engine.renderStamp.exchange (0) != 0)
+        engine.getPool().requestRenderAll();
+
+    const auto start = juce::Time::getMillisecondCounter();
+    while (! engine.getPool().isSettled())
+    {
+        if (juce::Time::getMillisecondCounter() - start > (juce::uint32) timeoutMs)
+        {
+            error = "the delay clouds did not finish rendering";
+            return false;
+        }
+        juce::Thread::sleep (5);
+    }
     return true;
 }
 
