@@ -211,9 +211,9 @@ TEST_F (MTalvoraTest, ModelOutsideTheTableLeavesTheTapTimes)
 //==============================================================================
 TEST_F (MTalvoraTest, FrozenLoopJoinsWithoutAClick)
 {
-    // A 440 Hz sine frozen into a 100 ms loop: the loop holds whole periods and
-    // its end is cross-faded into its start, so the circulating signal stays a
-    // smooth sine across every pass of the seam.
+    // Middle C frozen into a 100 ms loop: the loop holds whole periods (26, a
+    // fractional 4382.5 samples) and its end is cross-faded into its start, so
+    // the circulating signal stays a smooth sine across every pass of the seam.
     auto& s = engine.sound;
     s.oscillators[0].wave = OscillatorWave::sine;
     s.oscillators[0].gain = 1.0f;
@@ -222,7 +222,7 @@ TEST_F (MTalvoraTest, FrozenLoopJoinsWithoutAClick)
     s.talvora.timeMs = 100.0f;
     s.talvora.renderMs = 0.0f;
 
-    auto cloud = makePoolCloud (69);
+    auto cloud = makePoolCloud (60);
     cloud->runJob();
     ASSERT_EQ (cloud->jobState.load(), MTalvora::rendered);
 
@@ -244,10 +244,10 @@ TEST_F (MTalvoraTest, FrozenLoopJoinsWithoutAClick)
         largestStep = std::max (largestStep, (double) std::abs (ring[i + 1] - ring[i]));
     }
     ASSERT_GT (peakLevel, 0.3);
-    // A sine's largest step is its level times 2 pi f / rate (0.0627); a seam
+    // A sine's largest step is its level times 2 pi f / rate (0.037); a seam
     // out of phase would jump by up to twice the level.
-    const double sineStep = peakLevel * 2.0 * juce::MathConstants<double>::pi * 440.0 / rate;
-    EXPECT_LT (largestStep, sineStep * 1.1);
+    const double sineStep = peakLevel * 2.0 * juce::MathConstants<double>::pi * 261.63 / rate;
+    EXPECT_LT (largestStep, sineStep * 1.05);
 
     for (float x : out)
         ASSERT_TRUE (std::isfinite (x));
