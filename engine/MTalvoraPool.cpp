@@ -31,7 +31,7 @@ MTalvoraPool::~MTalvoraPool()
 void MTalvoraPool::createTalvoras()
 {
     std::lock_guard<std::mutex> lock (scheduleLock);
-    waitForAllLocked();
+    waitForAllLocked (true);
     deleteClouds();
 
     if (stopped.load())
@@ -69,7 +69,7 @@ void MTalvoraPool::deleteClouds()
 void MTalvoraPool::resetAll()
 {
     std::lock_guard<std::mutex> lock (scheduleLock);
-    waitForAllLocked();
+    waitForAllLocked (true);
     for (int key = 0; key < numKeys; ++key)
     {
         if (auto* rendering = clouds[1][(size_t) key].load())
@@ -87,7 +87,7 @@ void MTalvoraPool::resetAll()
 void MTalvoraPool::setActive (bool on)
 {
     std::lock_guard<std::mutex> lock (scheduleLock);
-    waitForAllLocked();
+    waitForAllLocked (true);
     for (auto& row : clouds)
         for (auto& slot : row)
             if (auto* cloud = slot.load())
@@ -105,24 +105,24 @@ void MTalvoraPool::setSampleRate (double rate)
 
 MTalvoraPool::RenderHold::RenderHold (MTalvoraPool& pool) : lock (pool.scheduleLock)
 {
-    pool.waitForAllLocked();
+    pool.waitForAllLocked (false);
 }
 
 //==============================================================================
 void MTalvoraPool::waitForAll()
 {
     std::lock_guard<std::mutex> lock (scheduleLock);
-    waitForAllLocked();
+    waitForAllLocked (true);
 }
 
-void MTalvoraPool::waitForAllLocked()
+void MTalvoraPool::waitForAllLocked (bool discardRendered)
 {
     // Whatever runs or waits is discarded by the caller (a reset or a new set
     // of clouds), so a running render is told to stop rather than waited out.
     for (auto& row : clouds)
         for (auto& slot : row)
             if (auto* cloud = slot.load())
-                dequeue (*cloud, true, true);
+                dequeue (*cloud, true, discardRendered);
 }
 
 bool MTalvoraPool::dequeue (MTalvora& cloud, bool interruptRunning, bool discardRendered)
@@ -204,13 +204,17 @@ void MTalvoraPool::scheduleRound()
             continue;
 
         settleDroppedJob (*cloud);
-        // A rendered cloud waits for its swap, which carries its requests over.
-        if (cloud->renderRequests.load() < 1 || cloud->jobState.load() == MTalvora::rendered
-            || cloud->anyBlocksMissing())
+        if (cloud->renderRequests.load() < 1 || cloud->anyBlocksMissing())
             continue;
 
-        // A running render is waited for, then restarted with the newest settings.
-        if (dequeue (*cloud, false, false))
+        // A queued render is queued again in recency order; a running one is
+        // waited for. If it finished, the audio thread swaps it in at its next
+        // block and the swap carries the requests over to the other cloud.
+        // A render still not swapped in a round later (no audio runs, or a
+        // voice still copies from the key) is stale: it is rendered again, so
+        // the clouds keep up with the settings even while nothing plays.
+        const bool stale = cloud->jobState.load() == MTalvora::rendered;
+        if (dequeue (*cloud, false, stale))
             enqueue (*cloud);
     }
 }
@@ -347,8 +351,10 @@ bool MTalvoraPool::isSettled() const noexcept
     {
         if (auto* cloud = slot.load())
         {
+            // A rendered cloud with requests is rendered again at the next round.
             const int state = cloud->jobState.load();
-            if (state == MTalvora::queued || (state == MTalvora::idle && cloud->renderRequests.load() >= 1))
+            if (state == MTalvora::queued
+                || ((state == MTalvora::idle || state == MTalvora::rendered) && cloud->renderRequests.load() >= 1))
                 return false;
         }
     }

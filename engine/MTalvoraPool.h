@@ -62,8 +62,9 @@ public:
         The pool renders nothing afterwards. */
     void stop();
 
-    /** Keeps the scheduler from queueing renders while it lives, after waiting
-        for every render: what the clouds read can be rebuilt meanwhile. */
+    /** Keeps the scheduler from queueing renders while it lives, after taking
+        every queued or running render out of the worker (finished ones are
+        kept): what the clouds read can be rebuilt meanwhile. */
     class RenderHold
     {
     public:
@@ -98,7 +99,7 @@ public:
     // Inspection (any thread)
     MTalvora* getCloud (int row, int key) const noexcept;
     /** Nothing queued, running or asked for; a rendered cloud waiting to be
-        swapped in counts as done. */
+        swapped in counts as done unless it was asked for again since. */
     bool isSettled() const noexcept;
     /** Bytes of every pool cloud's delay stores. */
     size_t getStoreBytes() const noexcept;
@@ -118,7 +119,7 @@ private:
         asked to) and makes it idle. A render that finished meanwhile is kept
         for the swap unless discardRendered; true when the cloud is idle now. */
     bool dequeue (MTalvora& cloud, bool interruptRunning, bool discardRendered);
-    void waitForAllLocked();
+    void waitForAllLocked (bool discardRendered);
     /** A queued cloud the worker dropped unrun (its stop flag was set) is idle. */
     void settleDroppedJob (MTalvora& cloud);
     bool isVoiceCopying (int key) const noexcept;

@@ -149,13 +149,13 @@ TEST (TalvoraPool, ARenderedCloudIsSwappedInOnceAndCarriesLaterRequests)
     auto* old = f.pool().getCloud (0, 60);
     ASSERT_EQ (fresh->jobState.load(), MTalvora::rendered);
 
-    // A request that came after the render started: it stays with the cloud
-    // until the swap, which hands it to the cloud going back to rendering.
-    f.pool().requestRenderAll();
-    f.waitSettled();
-    EXPECT_EQ (fresh->jobState.load(), MTalvora::rendered) << "a rendered cloud waits for its swap";
-
-    f.block();
+    // A request that comes after the render started (the scheduler is held
+    // meanwhile) goes with the swap to the cloud that goes back to rendering.
+    {
+        MTalvoraPool::RenderHold hold (f.pool());
+        f.pool().requestRenderAll();
+        f.block();
+    }
     EXPECT_EQ (f.pool().getCloud (0, 60), fresh);
     EXPECT_EQ (f.pool().getCloud (1, 60), old);
     EXPECT_EQ (fresh->jobState.load(), MTalvora::current);
@@ -164,8 +164,15 @@ TEST (TalvoraPool, ARenderedCloudIsSwappedInOnceAndCarriesLaterRequests)
 
     f.waitSettled();
     EXPECT_EQ (old->jobState.load(), MTalvora::rendered) << "the carried request re-rendered the other cloud";
-    f.block();
-    EXPECT_EQ (f.pool().getCloud (0, 60), old);
+
+    // While no block runs, a render asked for again is rendered again rather
+    // than swapped in stale later.
+    f.pool().requestRenderAll();
+    f.waitSettled();
+    EXPECT_EQ (f.pool().getCloud (1, 60), old);
+    EXPECT_EQ (old->jobState.load(), MTalvora::rendered);
+    EXPECT_EQ (old->renderRequests.load(), 0);
+    EXPECT_EQ (f.pool().getSwapCount() - swapsBefore, 49);
 }
 
 TEST (TalvoraPool, ResetDiscardsFinishedRendersAndNoteStartsSwapFirst)
