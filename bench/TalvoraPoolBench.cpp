@@ -77,13 +77,14 @@ void BM_FullRerender49Keys (benchmark::State& state)
 }
 }
 
-/** One pool cloud's job run directly on this thread (same settings). */
+/** One pool cloud's job run directly on this thread ("Talv-Render" 5000 ms,
+    density range(0)). */
 void BM_OneCloudRender (benchmark::State& state)
 {
     MEngine engine (nullptr);
     engine.setTalvoraActive (true);
     engine.prepare (44100.0, 64);
-    engine.setValue (P::talvDensity, 32.0f, 0);
+    engine.setValue (P::talvDensity, (float) state.range (0), 0);
     engine.setValue (P::talvRender, 5000.0f, 0);
     talvora::MTalvora cloud (engine, 60);
     for (auto _ : state)
@@ -91,6 +92,6 @@ void BM_OneCloudRender (benchmark::State& state)
     state.counters["rt_multiple"] = benchmark::Counter (5.0 * (double) state.iterations(), benchmark::Counter::kIsRate);
 }
 
-BENCHMARK (BM_OneCloudRender)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_OneCloudRender)->Arg (1)->Arg (32)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_PoolStoreMemory)->Arg (49)->Arg (88)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_FullRerender49Keys)->Iterations (1)->UseManualTime()->Unit (benchmark::kSecond);
