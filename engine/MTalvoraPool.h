@@ -30,7 +30,7 @@ class MTalvoraPool : private juce::Thread
 {
 public:
     static constexpr int numKeys = 128;
-    /** Keys that go on re-rendering while a control moves ("num continious params"). */
+    /** The most recently played keys that go on re-rendering while a control moves. */
     static constexpr int continuousKeys = 3;
     /** The scheduler's wait between two rounds. */
     static constexpr int roundWaitMs = 100;
