@@ -39,6 +39,9 @@ void BM_CloudPreRender (benchmark::State& state)
 {
     talvora::MEngine engine (nullptr);
     setUpCloudSound (engine);
+    // Argument: the number of taps the LFO modulates (cubic reads instead of copies).
+    engine.sound.talvora.modDelays = (int) state.range (0);
+    engine.sound.talvora.modLfo = state.range (0) > 0 ? 50.0f : 0.0f;
     auto cloud = makeCloud (engine, 60);
 
     double seconds = 0.0;
@@ -54,7 +57,7 @@ void BM_CloudPreRender (benchmark::State& state)
     state.counters["x_realtime"] = renderMs / 1000.0 / perRender;
     state.counters["stores_MB"] = (double) cloud->getNetwork().getMemoryBytes() / 1.0e6;
 }
-BENCHMARK (BM_CloudPreRender)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (BM_CloudPreRender)->Arg (0)->Arg (32)->Unit (benchmark::kMillisecond)->Iterations (3);
 
 void BM_VoiceCloudBlock (benchmark::State& state)
 {
