@@ -3,6 +3,7 @@
 #include "engine/dsp/DelayNetwork.h"
 #include "engine/dsp/OscillatorSettings.h"
 #include "support/RealtimeGuard.h"
+#include "support/SignalAnalysis.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -51,6 +52,29 @@ struct MTalvoraTest : ::testing::Test
         auto cloud = std::make_unique<MTalvora> (engine, key);
         cloud->setSampleRate (rate);
         return cloud;
+    }
+
+    /** A cloud as a voice holds one: stores for the longest delays, not yet
+        playing any key. */
+    std::unique_ptr<MTalvora> makeVoiceCloud()
+    {
+        auto cloud = std::make_unique<MTalvora> (engine, 127, nullptr);
+        cloud->setSampleRate (rate);
+        cloud->getNetwork().allocateVoiceStores();
+        cloud->active.store (true);
+        return cloud;
+    }
+
+    /** VCO-1 alone as a sine, frozen into a loop of timeMs. */
+    void freezeSine (float timeMs, float renderMs)
+    {
+        auto& s = engine.sound;
+        s.oscillators[0].wave = OscillatorWave::sine;
+        s.oscillators[0].gain = 1.0f;
+        s.oscillators[1].enabled = false;
+        s.talvora.freeze = true;
+        s.talvora.timeMs = timeMs;
+        s.talvora.renderMs = renderMs;
     }
 
     /** Renders blocks into out (appended, interleaved by channel blocks), with the
@@ -214,13 +238,7 @@ TEST_F (MTalvoraTest, FrozenLoopJoinsWithoutAClick)
     // Middle C frozen into a 100 ms loop: the loop holds whole periods (26, a
     // fractional 4382.5 samples) and its end is cross-faded into its start, so
     // the circulating signal stays a smooth sine across every pass of the seam.
-    auto& s = engine.sound;
-    s.oscillators[0].wave = OscillatorWave::sine;
-    s.oscillators[0].gain = 1.0f;
-    s.oscillators[1].enabled = false;
-    s.talvora.freeze = true;
-    s.talvora.timeMs = 100.0f;
-    s.talvora.renderMs = 0.0f;
+    freezeSine (100.0f, 0.0f);
 
     auto cloud = makePoolCloud (60);
     cloud->runJob();
@@ -270,10 +288,8 @@ TEST_F (MTalvoraTest, VoiceCopyContinuesThePoolRender)
     reference->runJob();
     ASSERT_EQ (pool->jobState.load(), MTalvora::rendered);
 
-    MTalvora voiceCloud (engine, 127, nullptr);
-    voiceCloud.setSampleRate (rate);
-    voiceCloud.getNetwork().allocateVoiceStores();
-    voiceCloud.active.store (true);
+    auto voicePlayer = makeVoiceCloud();
+    auto& voiceCloud = *voicePlayer;
     voiceCloud.takeOver (*pool, MTalvora::noteCopy);
     EXPECT_EQ (voiceCloud.getKey(), 60);
     EXPECT_TRUE (voiceCloud.isCopying());
@@ -314,10 +330,8 @@ TEST_F (MTalvoraTest, VoicePlaybackAtUnitRateIsTheCloud)
     auto reference = makePoolCloud();
     reference->runJob();
 
-    MTalvora voiceCloud (engine, 127, nullptr);
-    voiceCloud.setSampleRate (rate);
-    voiceCloud.getNetwork().allocateVoiceStores();
-    voiceCloud.active.store (true);
+    auto voicePlayer = makeVoiceCloud();
+    auto& voiceCloud = *voicePlayer;
 
     std::vector<float> direct;
     renderBlocks (*reference, 40, direct);
@@ -350,6 +364,37 @@ TEST_F (MTalvoraTest, VoicePlaybackAtUnitRateIsTheCloud)
             const size_t b = (i - 1) / n, k = (i - 1) % n;
             ASSERT_NEAR (played[ch][i], direct[b * 2 * n + (size_t) ch * n + k], 1e-6f) << ch << " " << i;
         }
+}
+
+TEST_F (MTalvoraTest, VoicePlaybackRateTransposesTheCloud)
+{
+    // A frozen 440 Hz sine circulates in the pool cloud; a voice playing the
+    // cloud at a fifth up (rate 1.5) sounds it at 660 Hz.
+    freezeSine (100.0f, 300.0f);
+    auto pool = makePoolCloud (69);
+    pool->runJob();
+
+    auto voicePlayer = makeVoiceCloud();
+    auto& voiceCloud = *voicePlayer;
+    voiceCloud.takeOver (*pool, MTalvora::noteCopy);
+
+    float rates[n];
+    std::fill (rates, rates + n, 1.5f);
+    std::vector<float> left;
+    for (int b = 0; b < 120; ++b)
+    {
+        float l[n] = {}, r[n] = {};
+        float* channels[2] = { l, r };
+        voiceCloud.modulation.render (nullptr);
+        voiceCloud.render (channels, rates);
+        left.insert (left.end(), l, l + n);
+    }
+    const int skip = 20 * n;
+    const int count = (int) left.size() - skip;
+    const double at660 = test::goertzelAmplitude (left.data() + skip, count, 660.0, rate);
+    const double at440 = test::goertzelAmplitude (left.data() + skip, count, 440.0, rate);
+    EXPECT_GT (at660, 0.005);
+    EXPECT_GT (at660, 20.0 * at440);
 }
 
 //==============================================================================
