@@ -69,7 +69,7 @@ struct OldStream
 {
     static constexpr float storedLevel (int stage) { return 10.0f * (float) stage; }
 
-    static juce::MemoryBlock make (int version)
+    static juce::MemoryBlock make (int version, const juce::String& folder = "/tmp/talvora-old-folder")
     {
         juce::MemoryOutputStream out;
         StateStream::Writer w (out);
@@ -218,7 +218,7 @@ struct OldStream
         {
             w.writeBool (true);
             w.writeBool (true);
-            w.writeString ("/tmp/talvora-old-folder");
+            w.writeString (folder);
         }
         if (since (15))
             w.writeInt (4);
@@ -385,6 +385,27 @@ TEST (EngineStateTest, OlderStreamsGetTheirReplacementValues)
         EXPECT_EQ (engine.getSlot (5).midiController.load(), since (14) ? -1 : 30);
         EXPECT_EQ (engine.getCachedHostValue (64), since (25) ? 0.5f : 0.0f);
     }
+}
+
+TEST (EngineStateTest, LayoutAndFolderComeOnlyFromAPlugInHostStateWithAnAbsolutePath)
+{
+    const auto stream = OldStream::make (29);
+    MEngine plugin (nullptr);
+    const auto folderBefore = plugin.presets.getFolderPath();
+    const auto relative = OldStream::make (29, "relative/folder");
+    plugin.loadStateFromMemory (relative.getData(), (int) relative.getSize());
+    EXPECT_TRUE (plugin.presetsVisible);
+    EXPECT_EQ (plugin.presets.getFolderPath(), folderBefore);
+    plugin.loadStateFromMemory (stream.getData(), (int) stream.getSize());
+    EXPECT_EQ (plugin.presets.getFolderPath(), "/tmp/talvora-old-folder");
+
+    RunMode::set (RunMode::Kind::standalone);
+    MEngine standalone (nullptr);
+    standalone.loadStateFromMemory (stream.getData(), (int) stream.getSize());
+    EXPECT_FALSE (standalone.presetsVisible);
+    EXPECT_TRUE (standalone.keyboardVisible);
+    EXPECT_NE (standalone.presets.getFolderPath(), "/tmp/talvora-old-folder");
+    EXPECT_EQ (standalone.sound.talvora.density, 8); // the sound itself is read
 }
 
 TEST (EngineStateTest, ForeignAndNewerStreamsChangeNothing)
