@@ -397,6 +397,35 @@ TEST_F (MTalvoraTest, VoicePlaybackRateTransposesTheCloud)
     EXPECT_GT (at660, 20.0 * at440);
 }
 
+TEST_F (MTalvoraTest, SettingsUpdateWhilePlayingRampsAndKeepsTheHistory)
+{
+    auto pool = makePoolCloud();
+    pool->runJob();
+    auto voiceCloud = makeVoiceCloud();
+    voiceCloud->takeOver (*pool, MTalvora::noteCopy);
+    std::vector<float> out;
+    renderBlocks (*voiceCloud, 4, out);
+    const int writePos = voiceCloud->getNetwork().getStore (0).getWritePos();
+    const int missing = voiceCloud->getNetwork().getStore (0).missingBlocks();
+    ASSERT_GT (missing, 0);
+
+    engine.sound.talvora.density = 1;
+    voiceCloud->copyFrom (nullptr, MTalvora::settingsCopy);
+
+    // The new density fades in; nothing restarts and the copy goes on.
+    EXPECT_EQ (voiceCloud->getOutputGain().target, 1.0f);
+    EXPECT_TRUE (voiceCloud->getOutputGain().isRamping());
+    EXPECT_TRUE (voiceCloud->getNetwork().getTap (1).onGain.isRamping());
+    EXPECT_EQ (voiceCloud->getNetwork().getStore (0).getWritePos(), writePos);
+    EXPECT_EQ (voiceCloud->getNetwork().getStore (0).missingBlocks(), missing);
+    EXPECT_EQ (voiceCloud->getKey(), 60);
+
+    // A new note jumps to the density at once.
+    voiceCloud->takeOver (*pool, MTalvora::legatoCopy);
+    EXPECT_FALSE (voiceCloud->getOutputGain().isRamping());
+    EXPECT_EQ (voiceCloud->getOutputGain().current, 1.0f);
+}
+
 //==============================================================================
 TEST_F (MTalvoraTest, OutputStaysFiniteAndBoundedForRandomSettings)
 {
