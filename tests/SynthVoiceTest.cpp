@@ -219,9 +219,9 @@ namespace
 {
 struct DirectEngine
 {
-    DirectEngine()
+    explicit DirectEngine (double rate = 44100.0)
     {
-        engine.prepare (44100.0, 512);
+        engine.prepare (rate, 512);
         sineSound (engine.sound);
     }
 
@@ -237,6 +237,21 @@ struct DirectEngine
     MEngine engine { nullptr };
     VoiceManager& vm = engine.getVoiceManager();
     juce::AudioBuffer<float> lastBlock;
+
+    /** One note held for `blocks` host blocks, then cut; channel 0 of all of them. */
+    std::vector<float> playNote (int key, int blocks)
+    {
+        std::vector<float> out;
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, key, (juce::uint8) 100), 0);
+        for (int b = 0; b < blocks; ++b)
+        {
+            play (midi);
+            out.insert (out.end(), lastBlock.getReadPointer (0), lastBlock.getReadPointer (0) + 512);
+        }
+        vm.stopVoices (0);
+        return out;
+    }
 };
 }
 
@@ -345,35 +360,41 @@ TEST (SynthVoiceFilter, TheFilterModeShapesASawsSpectrum)
     // A 110 Hz saw through the voice filter against the same note with the
     // filter off: the harmonic the mode should cut falls far, the one it
     // should pass keeps its level, at two rates (the cutoff is in Hz).
-    struct Case { const char* name; int type; float cutoffHz; int cutHarmonic, passHarmonic; };
-    const Case cases[] = { { "LP 4", 4, 400.0f, 20, 1 }, { "HP 4", 14, 2000.0f, 1, 80 } };
-
-    auto sawSound = [] (bool filterOn, int type, float cutoffHz)
-    {
-        return [=] (MEngine& e)
-        {
-            e.sound.oscillators[0].wave = OscillatorWave::saw;
-            e.sound.vcf.on = filterOn;
-            e.sound.vcf.type = type;
-            e.sound.vcf.cutoffHz = cutoffHz;
-        };
-    };
+    struct Case { const char* name; bool on; int type; float cutoffHz; int cutHarmonic, passHarmonic; };
+    const Case cases[] = { { "off", false, 4, 22050.0f, 0, 0 },
+                           { "LP 4", true, 4, 400.0f, 20, 1 },
+                           { "HP 4", true, 14, 2000.0f, 1, 80 } };
     const double f0 = 110.0;
+
     for (double rate : { 44100.0, 96000.0 })
     {
-        auto level = [&] (const juce::AudioBuffer<float>& out, int harmonic)
+        DirectEngine d (rate);
+        d.vm.setMaxVoices (1);
+        d.engine.setNumVoices (1);
+        d.engine.sound.oscillators[0].wave = OscillatorWave::saw;
+
+        // 0.2 s after the first 0.05 s: whole periods of 110 Hz (22 of them).
+        const int start = (int) (0.05 * rate), length = (int) (0.2 * rate);
+        const int blocks = (start + length) / 512 + 1;
+        auto level = [&] (const std::vector<float>& out, int harmonic)
         {
-            // 0.4 s: whole periods of 110 Hz (44 of them).
-            const int start = (int) (0.1 * rate), length = (int) (0.4 * rate);
-            return goertzelAmplitude (out.getReadPointer (0, start), length, f0 * harmonic, rate);
+            return goertzelAmplitude (out.data() + start, length, f0 * harmonic, rate);
         };
 
-        const auto open = renderNotes ({ { 45, 0.0, 1.0, 100 } }, 0.5, rate, sawSound (false, 4, 22050.0f));
+        std::vector<float> open;
         for (const auto& c : cases)
         {
-            const auto filtered = renderNotes ({ { 45, 0.0, 1.0, 100 } }, 0.5, rate, sawSound (true, c.type, c.cutoffHz));
-            const double cut = toDecibels (level (filtered, c.cutHarmonic) / level (open, c.cutHarmonic));
-            const double pass = toDecibels (level (filtered, c.passHarmonic) / level (open, c.passHarmonic));
+            d.engine.sound.vcf.on = c.on;
+            d.engine.sound.vcf.type = c.type;
+            d.engine.sound.vcf.cutoffHz = c.cutoffHz;
+            const auto out = d.playNote (45, blocks);
+            if (! c.on)
+            {
+                open = out;
+                continue;
+            }
+            const double cut = toDecibels (level (out, c.cutHarmonic) / level (open, c.cutHarmonic));
+            const double pass = toDecibels (level (out, c.passHarmonic) / level (open, c.passHarmonic));
             EXPECT_LT (cut, -30.0) << c.name << " at " << rate;
             EXPECT_NEAR (pass, 0.0, 3.0) << c.name << " at " << rate;
         }
@@ -413,15 +434,16 @@ TEST (SynthVoicePitch, ATuningMovesTheKeysFrequency)
 {
     struct Case { int tuning, root, key; };
     const Case cases[] = { { 0, 0, 64 }, { 3, 0, 64 }, { 5, 2, 66 } };
+    DirectEngine d;
     for (const auto& c : cases)
     {
-        const auto out = renderNotes ({ { c.key, 0.0, 2.0, 100 } }, 0.6, 44100.0, [&] (MEngine& e)
-        {
-            e.tuningIndex.store (c.tuning);
-            e.tuningRoot.store (c.root);
-        });
+        d.engine.tuningIndex.store (c.tuning);
+        d.engine.tuningRoot.store (c.root);
+        const auto out = d.playNote (c.key, 40);
         const double expected = getTunedFrequency (c.key, c.tuning, c.root);
-        const double f = estimateFrequency (channel (out), 44100.0, 4410);
+        if (c.tuning != 0)
+            EXPECT_GT (std::abs (cents (expected, equalTemperedFrequency ((float) c.key))), 1.0) << "a case that shows the tuning";
+        const double f = estimateFrequency (out, 44100.0, 4410);
         EXPECT_NEAR (cents (f, expected), 0.0, 0.2) << "tuning " << c.tuning << " key " << c.key;
     }
 }
@@ -429,20 +451,19 @@ TEST (SynthVoicePitch, ATuningMovesTheKeysFrequency)
 TEST (SynthVoiceModulation, TheLfoMovesTheOscillatorsPitch)
 {
     // A 5 Hz sine LFO at a depth of d semitones swings note 69 by +-d.
+    DirectEngine d;
+    d.engine.sound.lfo[0].wave = 1;
+    d.engine.sound.lfo[0].rateHz = 5.0f;
     for (float depth : { 0.0f, 1.0f })
     {
-        const auto out = renderNotes ({ { 69, 0.0, 2.0, 100 } }, 0.8, 44100.0, [&] (MEngine& e)
-        {
-            e.sound.lfo[0].wave = 1;
-            e.sound.lfo[0].rateHz = 5.0f;
-            for (auto& osc : e.sound.oscillators)
-                osc.lfoDepth = depth;
-        });
+        for (auto& osc : d.engine.sound.oscillators)
+            osc.lfoDepth = depth;
+        const auto out = d.playNote (69, 70);
 
         double low = 1e9, high = 0.0;
         for (int start = 4410; start + 441 <= 35280; start += 441)
         {
-            const double f = cents (estimateFrequency (channel (out, start, 441), 44100.0), 440.0);
+            const double f = cents (estimateFrequency ({ out.begin() + start, out.begin() + start + 441 }, 44100.0), 440.0);
             low = std::min (low, f);
             high = std::max (high, f);
         }
