@@ -53,6 +53,14 @@ struct StoredModelTimes
     stream never make a loop run past the end of the data. */
 struct StateSections
 {
+    /** The records each section holds in this program's streams. */
+    static constexpr int numEnvelopeRecords = 2;
+    static constexpr int numLfoRecords = 2;
+    static constexpr int numOscillators = 2;
+    static constexpr int numStages = Env2Settings::numStages;
+    static constexpr int numModelTimes = ModelTable::numTimes;
+
+    /** Writes the six sections (StateSectionWriter.cpp). */
     static void write (StateStream::Writer& out, const SoundSettings& sound, const EngineStateFields& engine,
                        const juce::String& modelName, const ModelTable::Times& modelTimes);
 
