@@ -57,6 +57,8 @@ void checkRanges (MEngine& engine)
 }
 }
 
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size);
+
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
 {
     static MEngine& engine = []() -> MEngine&
