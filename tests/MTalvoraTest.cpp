@@ -271,6 +271,33 @@ TEST_F (MTalvoraTest, FrozenLoopJoinsWithoutAClick)
         ASSERT_TRUE (std::isfinite (x));
 }
 
+TEST_F (MTalvoraTest, WindowedSourceIsGatedIntoOneGrainPerLoop)
+{
+    // 440 Hz, 100 ms: the loop is 4410 samples, so a grain period of 4352
+    // (68 blocks) with a Hann grain of 25 % (1088 samples, 17 blocks) at its start.
+    freezeSine (100.0f, renderMsForBlocks (3 * 68));
+    engine.sound.talvora.freeze = false;
+    engine.sound.talvora.windowed = true;
+    engine.sound.talvora.widthPercent = 25.0f;
+    engine.sound.talvora.modelIndex = 0;   // long taps: the source store holds every grain
+    auto cloud = makePoolCloud (69);
+    cloud->runJob();
+    EXPECT_EQ (cloud->getWindowPosition(), 0);
+
+    const auto& store = cloud->getNetwork().getStore (0);
+    ASSERT_GE (store.getLength(), 3 * 4352);
+    const float* source = store.getSamples();
+    constexpr int period = 4352, grain = 1088;
+    for (int p = 0; p < 3; ++p)
+    {
+        SCOPED_TRACE (p);
+        const float* start = source + p * period;
+        EXPECT_GT (test::peak (start + grain / 4, grain / 2), 0.5);
+        EXPECT_LT (test::peak (start, 32), 0.01);
+        EXPECT_LT (test::peak (start + grain + 64, period - grain - 64), 0.01);
+    }
+}
+
 //==============================================================================
 TEST_F (MTalvoraTest, VoiceCopyContinuesThePoolRender)
 {
