@@ -142,7 +142,6 @@ private:
     void renderSources() noexcept;
     bool preRollWindowed();
     bool preRollPlain();
-    bool shouldStop() noexcept { return shouldExit(); }
 
     MEngine& engine;
     SynthVoice* voice = nullptr;
