@@ -120,9 +120,22 @@ void MTalvoraPool::waitForAllLocked (bool discardRendered)
     // Whatever runs or waits is discarded by the caller (a reset or a new set
     // of clouds), so a running render is told to stop rather than waited out.
     for (auto& row : clouds)
+    {
         for (auto& slot : row)
-            if (auto* cloud = slot.load())
-                dequeue (*cloud, true, discardRendered);
+        {
+            auto* cloud = slot.load();
+            if (cloud == nullptr)
+                continue;
+
+            // A render in flight, or finished and not swapped in, was asked
+            // for; what follows makes it stale, so it is asked for again and
+            // redone with the new settings rather than lost.
+            const int before = cloud->jobState.load();
+            dequeue (*cloud, true, discardRendered);
+            if (before == MTalvora::queued || (discardRendered && before == MTalvora::rendered))
+                cloud->renderRequests.fetch_add (1);
+        }
+    }
 }
 
 bool MTalvoraPool::dequeue (MTalvora& cloud, bool interruptRunning, bool discardRendered)

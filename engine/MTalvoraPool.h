@@ -55,8 +55,9 @@ public:
     void setActive (bool on);
     /** Call inside a RenderHold (the worker must be drained). */
     void setSampleRate (double rate);
-    /** Takes every queued cloud out of the worker, waiting for a running
-        render to end; rendered clouds not yet swapped in are discarded. */
+    /** Takes every queued cloud out of the worker (a running render is told
+        to stop and waited for); rendered clouds not yet swapped in are
+        discarded. Each render so called off is asked for again. */
     void waitForAll();
     /** Stops the scheduler and interrupts the worker; never kills a thread.
         The pool renders nothing afterwards. */

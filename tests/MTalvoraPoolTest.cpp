@@ -184,9 +184,8 @@ TEST (TalvoraPool, ResetDiscardsFinishedRendersAndNoteStartsSwapFirst)
     f.waitSettled();
     f.engine.resetTalvoras();
     EXPECT_EQ (countRendered (f), 0) << "a reset discards renders not yet swapped in";
-    const int swaps = f.pool().getSwapCount();
-    f.block();
-    EXPECT_EQ (f.pool().getSwapCount(), swaps);
+    f.waitSettled();
+    EXPECT_EQ (countRendered (f), 49) << "and renders them again with the new settings";
 
     // A note start exchanges the finished cloud in before it takes it.
     f.pool().requestRenderAll();
