@@ -93,18 +93,23 @@ bool MEngine::readState (StateStream::Reader& in, StateReadContext& context)
 
     // The velocity curve follows the sensitivity read.
     next.velocity.curve.build (next.velocity.sensitivity);
-    sound = next;
-    lfoSync.store (sound.lfo[0].sync);
-
-    const int model = sound.talvora.modelIndex;
-    models.setStoredIndex (model);
-    if (storedModel.present && storedModel.indexInTable)
     {
-        const auto& row = models.getTimes (model);
-        for (int i = 0; i < storedModel.count; ++i)
-            if (! std::isfinite (storedModel.times[(size_t) i]))
-                storedModel.times[(size_t) i] = row[(size_t) i];
-        models.applyStoredTimes (model, storedModel.name, storedModel.times.data(), storedModel.count);
+        // The render worker reads the sound and the model rows while it renders:
+        // keep it drained while they are replaced.
+        MTalvoraPool::RenderHold hold (*pool);
+        sound = next;
+        lfoSync.store (sound.lfo[0].sync);
+
+        const int model = sound.talvora.modelIndex;
+        models.setStoredIndex (model);
+        if (storedModel.present && storedModel.indexInTable)
+        {
+            const auto& row = models.getTimes (model);
+            for (int i = 0; i < storedModel.count; ++i)
+                if (! std::isfinite (storedModel.times[(size_t) i]))
+                    storedModel.times[(size_t) i] = row[(size_t) i];
+            models.applyStoredTimes (model, storedModel.name, storedModel.times.data(), storedModel.count);
+        }
     }
 
     setTalvoraActive (fields.talvoraActive);

@@ -195,9 +195,9 @@ void MTalvora::takeEngineOscillators (int mode) noexcept
 
 void MTalvora::reset()
 {
-    if (shouldExit())
-        return;
-
+    // No stop-flag test here: the thread pool leaves that flag set on every job
+    // it has let go of, so it would turn every later reset into a no-op. The
+    // job itself tests the flag before it resets.
     const float rate = getSampleRate();
 
     if (active.load())

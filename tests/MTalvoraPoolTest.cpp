@@ -211,9 +211,12 @@ TEST (TalvoraPool, AKeyWhoseVoiceStillCopiesIsNotSwapped)
     const float* samples = store.getSamples();
     const int writePos = store.getWritePos();
     ASSERT_NE (writePos, 0);
+    const auto& otherStore = f.pool().getCloud (0, 61)->getNetwork().getStore (0);
+    ASSERT_NE (otherStore.getWritePos(), 0);
     f.engine.resetTalvoras();
     EXPECT_EQ (store.getSamples(), samples);
     EXPECT_EQ (store.getWritePos(), writePos);
+    EXPECT_EQ (otherStore.getWritePos(), 0) << "a cloud no voice copies from is reset";
 
     f.pool().requestRenderAll();
     f.waitSettled();
