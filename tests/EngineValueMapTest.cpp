@@ -132,14 +132,17 @@ TEST (EngineValueMap, EveryIdReadsBackAndFiresExactlyItsEffects)
         { 106, 0, 200, 200, "" },       { 107, 0, 1, 0, "" },           { 108, 0, 4, 4, "" },
     };
 
+    // One engine for the whole table (an engine is costly to build): every id
+    // is written once, so each write still starts from its default value.
+    MEngine engine (nullptr);
+    EffectSpy spy (engine);
     std::set<int> covered;
     for (const auto& c : cases)
     {
         SCOPED_TRACE ("id " + std::to_string (c.id));
         covered.insert (c.id);
 
-        MEngine engine (nullptr);
-        EffectSpy spy (engine);
+        spy.reset();
         engine.setValue (c.id, c.write, c.sub);
         EXPECT_NEAR (engine.getValue (c.id, c.sub), c.read, 1e-3);
         EXPECT_EQ (spy.effects(), c.effects);
