@@ -118,17 +118,20 @@ TEST (CloudEndToEnd, ImpulseEchoesArriveAtTheModelTimesScaledBySizeWithTheirPanG
         const int onset = firstSampleAbove (out.getReadPointer (0), out.getNumSamples(), 1e-3);
         ASSERT_GE (onset, 0) << "the Dirac wave played nothing";
 
+        // The voice plays its cloud through the resampler, whose read lags by
+        // exactly one sample: tap i sounds round (s x model[i] ms) + 1 samples
+        // after the note.
         const auto& times = c.model == 0 ? ModelTable::getSteadyTimes() : ModelTable::getFastPacedTimes();
         std::vector<int> expected;
         for (int tap = 0; tap < 8; ++tap)
-            expected.push_back (onset + (int) std::lround ((double) times[(size_t) tap] * c.scale * rate / 1000.0));
+            expected.push_back (onset + 1 + (int) std::lround ((double) times[(size_t) tap] * c.scale * rate / 1000.0));
         ASSERT_LT (expected.back() + 8, out.getNumSamples());
 
         float quietestEcho = 1.0e9f;
         for (int tap = 0; tap < 8; ++tap)
         {
             const int at = loudestSample (out, expected[(size_t) tap] - 16, expected[(size_t) tap] + 17);
-            EXPECT_NEAR (at, expected[(size_t) tap], 2) << "tap " << tap;
+            EXPECT_NEAR (at, expected[(size_t) tap], 1) << "tap " << tap;
 
             const float left = out.getSample (0, at), right = out.getSample (1, at);
             quietestEcho = std::min (quietestEcho, std::abs (left) + std::abs (right));
