@@ -134,7 +134,7 @@ void MTalvora::applySettings (const TalvoraSettings& newSettings, int mode) noex
 
     // The density always follows the engine's current value, so a voice playing
     // an older render still hears the number of taps now set.
-    const int density = engine.sound.talvora.density;
+    const int density = readSharedDensity();
     if (mode == settingsCopy)
     {
         setDensity (density, false);
@@ -169,7 +169,11 @@ void MTalvora::setPitchAndModel (bool pitchOnly)
 
     const int model = settings.modelIndex;
     if (model >= 0 && model < ModelTable::maxModels)
-        network->setTapDelays (engine.models.getTimes (model).data(), settings.sizePercent);
+    {
+        ModelFile::Times times {};
+        readSharedModelTimes (model, times);
+        network->setTapDelays (times.data(), settings.sizePercent);
+    }
 
     network->allocateCloudStores (true, voice != nullptr);
 }
@@ -181,14 +185,35 @@ void MTalvora::setPitchRatio (float ratio) noexcept
 }
 
 //==============================================================================
-void MTalvora::takeEngineOscillators (int mode) noexcept
+// The readShared functions are the only places a cloud reads the engine's
+// sound record, and the thread-sanitizer suppressions name them; the
+// SharedSettings declaration says why the unlocked read is accepted.
+__attribute__ ((noinline)) void MTalvora::readSharedSettings (SharedSettings& out) const noexcept
+{
+    out.talvora = engine.sound.talvora;
+    out.oscillators = engine.sound.oscillators;
+    out.lfo = engine.sound.lfo[0];
+    out.env2 = engine.sound.env2;
+}
+
+__attribute__ ((noinline)) int MTalvora::readSharedDensity() const noexcept
+{
+    return engine.sound.talvora.density;
+}
+
+__attribute__ ((noinline)) void MTalvora::readSharedModelTimes (int model, ModelFile::Times& out) const noexcept
+{
+    out = engine.models.getTimes (model);
+}
+
+void MTalvora::takeOscillators (const OscillatorPair& oscillators, int mode) noexcept
 {
     if (sources.getResources().wavetables == nullptr)
         sources.setResources (engine.getOscillatorResources());
 
     for (int i = 0; i < OscillatorSources::numOscillators; ++i)
     {
-        sources[i].settings = engine.sound.oscillators[(size_t) i];
+        sources[i].settings = oscillators[(size_t) i];
         sources[i].getGainRamp().setTarget (sources[i].getUsableGain(), mode != settingsCopy);
     }
 }
@@ -214,9 +239,11 @@ void MTalvora::reset()
 
     // The oscillators come before the settings: the density gain depends on
     // whether either of them plays the Dirac impulse.
-    modulation.update (nullptr, restartCopy);
-    takeEngineOscillators (restartCopy);
-    applySettings (engine.sound.talvora, restartCopy);
+    SharedSettings shared;
+    readSharedSettings (shared);
+    modulation.update (shared.lfo, shared.env2, restartCopy);
+    takeOscillators (shared.oscillators, restartCopy);
+    applySettings (shared.talvora, restartCopy);
     sources.setPitchBendRatio (pitchRatio);
 
     if (active.load())
@@ -459,12 +486,20 @@ void MTalvora::copyFrom (MTalvora* poolCloud, int mode) noexcept
         resetResampler();
     }
 
-    modulation.update (poolCloud != nullptr ? &poolCloud->modulation : nullptr, mode);
     if (poolCloud != nullptr)
+    {
+        modulation.update (&poolCloud->modulation, mode);
         sources.copyFrom (poolCloud->sources, mode);
+        applySettings (poolCloud->settings, mode);
+    }
     else
-        takeEngineOscillators (mode);
-    applySettings (poolCloud != nullptr ? poolCloud->settings : engine.sound.talvora, mode);
+    {
+        SharedSettings shared;
+        readSharedSettings (shared);
+        modulation.update (shared.lfo, shared.env2, mode);
+        takeOscillators (shared.oscillators, mode);
+        applySettings (shared.talvora, mode);
+    }
 }
 
 void MTalvora::takeOver (const MTalvora& source, int mode) noexcept

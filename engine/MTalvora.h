@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/ModelFile.h"
+#include "engine/SoundSettings.h"
 #include "engine/TalvoraModulation.h"
 #include "engine/dsp/DcBlocker.h"
 #include "engine/dsp/FixedBufferSizeResampler.h"
@@ -138,7 +140,22 @@ private:
     /** The grain length of the windowed source, a multiple of 64, at least 64. */
     int getWindowLength (float loopSamples) const noexcept;
     void applyFeedbackRatio() noexcept;
-    void takeEngineOscillators (int mode) noexcept;
+    /** What a cloud reads of the engine's sound: copied in one place, because
+        the message and parameter threads write the sound without a lock while
+        the render worker or the audio thread reads it. A copy taken during a
+        change may mix old and new values; every change that affects the clouds
+        asks for another render, which reads the finished record. */
+    struct SharedSettings
+    {
+        TalvoraSettings talvora;
+        OscillatorPair oscillators;
+        LfoSettings lfo;
+        Env2Settings env2;
+    };
+    void readSharedSettings (SharedSettings& out) const noexcept;
+    int readSharedDensity() const noexcept;
+    void readSharedModelTimes (int model, ModelFile::Times& out) const noexcept;
+    void takeOscillators (const OscillatorPair& oscillators, int mode) noexcept;
     void renderSources() noexcept;
     bool preRollWindowed();
     bool preRollPlain();

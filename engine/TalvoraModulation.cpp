@@ -25,9 +25,14 @@ void TalvoraModulation::update (const TalvoraModulation* source, int mode) noexc
     }
     else if (engine != nullptr)
     {
-        lfo.copyFrom (engine->sound.lfo[0], mode);
-        env2.copyFrom (engine->sound.env2, mode);
+        update (engine->sound.lfo[0], engine->sound.env2, mode);
     }
+}
+
+void TalvoraModulation::update (const LfoSettings& lfoSettings, const Env2Settings& env2Settings, int mode) noexcept
+{
+    lfo.copyFrom (lfoSettings, mode);
+    env2.copyFrom (env2Settings, mode);
 }
 
 void TalvoraModulation::render (const float* voiceEnv1) noexcept

@@ -39,6 +39,8 @@ public:
         mode: 0 copy and restart, 1 and 3 copy (running state too), 2 settings
         only. Without an engine and a source nothing changes. */
     void update (const TalvoraModulation* source, int mode) noexcept;
+    /** The same from settings records the caller has already copied. */
+    void update (const LfoSettings& lfoSettings, const Env2Settings& env2Settings, int mode) noexcept;
 
     /** One block: Env-2 into env2Block, then the LFO into lfoBlock. voiceEnv1 is
         the playing voice's normalised Env-1; null for a cloud without a voice,
