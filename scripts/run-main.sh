@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds Talvora, installs the plug-ins into ~/.vst3 and
-# ~/.vst, and renders a short demo phrase to out/talvora-demo.wav.
+# ~/.vst, and renders a short demo phrase to out/talvora-demo.wav (the classic
+# voice) and out/talvora-cloud-demo.wav (with the delay clouds).
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$ROOT"
@@ -19,3 +20,10 @@ mkdir -p out
 build/release/tools/talvora-render --out out/talvora-demo.wav --seconds 4 \
   --note 57:0.0:0.9:100 --note 60:0.5:0.9:90 --note 64:1.0:0.9:90 --note 69:1.5:2.0:110
 echo "Rendered out/talvora-demo.wav"
+
+# The same phrase half dry, half through the delay clouds (slot 47 "Dry/Wet
+# Mix", slot 48 "Talv-Active"), once every key's cloud is rendered.
+build/release/tools/talvora-render --out out/talvora-cloud-demo.wav --seconds 4 \
+  --note 57:0.0:0.9:100 --note 60:0.5:0.9:90 --note 64:1.0:0.9:90 --note 69:1.5:2.0:110 \
+  --param 48=1 --param 47=0.5 --wait-clouds
+echo "Rendered out/talvora-cloud-demo.wav"
