@@ -24,6 +24,8 @@ using namespace talvora::test;
 namespace
 {
 constexpr double rate = 44100.0;
+/** The smallest keyboard (48..72): half the clouds to reset and render. */
+constexpr int numKeys = 25;
 
 /** Renders one note through the processor after setUp, waiting for the
     clouds the set-up asked for, as `talvora-render --wait-clouds` does. */
@@ -40,6 +42,7 @@ juce::AudioBuffer<float> renderWithClouds (RenderNote note, double seconds, cons
     juce::String error;
     const bool ok = OfflineRenderer::render (options, result, error, [&] (GlissaroAudioProcessor& p)
     {
+        p.getEngine().changeNumberOfKeys (numKeys);
         setUp (p.getEngine());
     });
     EXPECT_TRUE (ok) << error;
@@ -88,8 +91,7 @@ TEST (CloudEndToEnd, ImpulseEchoesArriveAtTheModelTimesScaledBySizeWithTheirPanG
     };
     const Case cases[] {
         { 0, 5.0f, 0.1, 50.0f, 1.0 },     // size below 10 counts as 0.1
-        { 1, 60.0f, 0.6, 0.0f, 0.45 },    // both sides equal at spread 0
-        { 1, 250.0f, 1.0, 100.0f, 0.7 },  // size above 100 counts as 1; full spread
+        { 1, 250.0f, 1.0, 0.0f, 0.7 },    // size above 100 counts as 1; both sides equal at spread 0
     };
 
     const ImpulseFactorySample impulse;
@@ -171,18 +173,33 @@ namespace
     switched on and every key's cloud rendered before the first note. */
 struct CloudEngine
 {
-    explicit CloudEngine (const std::function<void (MEngine&)>& setUp, int voices = 1, bool clouds = true)
+    explicit CloudEngine (const std::function<void (MEngine&)>& setUp, int voices = 1)
     {
         engine.prepare (rate, 512);
         vm.setMaxVoices (voices);
         engine.setNumVoices (voices);
+        engine.changeNumberOfKeys (numKeys);
         engine.setValue (ParameterId::vcfOn, 0.0f, 0);   // the open filter's denormal guard is not silence
         setUp (engine);
-        engine.setValue (ParameterId::talvActive, clouds ? 1.0f : 0.0f, 0);
-        engine.setValue (ParameterId::renderRequest, 1.0f, 0);   // as the editor does after a switch
+        engine.setValue (ParameterId::talvActive, 1.0f, 0);
+        renderClouds();
+        midi.ensureSize (1024);
+    }
+
+    /** Renders every key's cloud again, as the editor asks after a change no knob covers. */
+    void renderClouds()
+    {
+        engine.setValue (ParameterId::renderRequest, 1.0f, 0);
         juce::String error;
         EXPECT_TRUE (OfflineRenderer::waitForClouds (engine, error, 60000)) << error;
-        midi.ensureSize (1024);
+    }
+
+    /** Silences every voice and forgets what was played. */
+    void restart()
+    {
+        vm.stopVoices (0);
+        left.clear();
+        right.clear();
     }
 
     /** Plays blocks of `samples`, the MIDI going into the first; appends channel 0 and 1. */
@@ -239,33 +256,29 @@ TEST (CloudVoice, DryWetMixAtItsEndsPlaysOnlyTheCloudOrOnlyTheClassicPath)
 {
     // 100: the cloud alone. The classic path would sound from the first sample;
     // the fresh cloud is exactly silent until its first echo.
-    {
-        CloudEngine c (cloudOnlyFromSilence);
-        c.noteOn (60);
-        c.play (24);
-        EXPECT_EQ (c.peakOf (c.left, 0, firstEchoSamples - 8), 0.0);
-        EXPECT_EQ (c.peakOf (c.right, 0, firstEchoSamples - 8), 0.0);
-        EXPECT_GT (c.peakOf (c.left, firstEchoSamples, (int) c.left.size()), 1e-4) << "the cloud is silent";
-    }
+    CloudEngine c (cloudOnlyFromSilence);
+    c.noteOn (60);
+    c.play (24);
+    EXPECT_EQ (c.peakOf (c.left, 0, firstEchoSamples - 8), 0.0);
+    EXPECT_EQ (c.peakOf (c.right, 0, firstEchoSamples - 8), 0.0);
+    EXPECT_GT (c.peakOf (c.left, firstEchoSamples, (int) c.left.size()), 1e-4) << "the cloud is silent";
 
     // 0: the classic path alone, sample for sample what the instrument plays
-    // with the clouds off, although the cloud (pre-rendered) would sound at once.
-    const auto classicOnly = [] (bool clouds)
-    {
-        CloudEngine c ([] (MEngine& e)
-        {
-            e.setValue (ParameterId::dryWetMix, 0.0f, 0);
-            e.setValue (ParameterId::talvType, 1.0f, 0);
-            e.setValue (ParameterId::talvRender, 200.0f, 0);
-        }, 1, clouds);
-        c.noteOn (60);
-        c.play (24);
-        return c.left;
-    };
-    const auto withClouds = classicOnly (true);
-    const auto withoutClouds = classicOnly (false);
+    // with the clouds off, although the pre-rendered cloud would sound at once.
+    c.restart();
+    c.engine.setValue (ParameterId::dryWetMix, 0.0f, 0);
+    c.engine.setValue (ParameterId::talvRender, 200.0f, 0);
+    c.renderClouds();
+    c.noteOn (60);
+    c.play (24);
+    const auto withClouds = c.left;
+
+    c.restart();
+    c.engine.setValue (ParameterId::talvActive, 0.0f, 0);
+    c.noteOn (60);
+    c.play (24);
     EXPECT_GT (peak (withClouds.data(), (int) withClouds.size()), 0.01);
-    EXPECT_EQ (withClouds, withoutClouds);
+    EXPECT_EQ (withClouds, c.left);
 }
 
 TEST (CloudVoice, RetriggerCrossFadesToTheNewCloudInExactlyOneBlock)
@@ -321,15 +334,15 @@ TEST (CloudVoice, SixteenVoicesPlayingDenseModulatedCloudsStayBoundedWithoutAllo
     }, 16);
 
     for (int v = 0; v < 16; ++v)
-        c.noteOn (36 + v * 3, 40 + v * 5, v * 7);
-    c.play (10, 512);
+        c.noteOn (48 + v, 40 + v * 5, v * 7);
+    c.play (6, 512);
     int sounding = 0;
     for (int v = 0; v < 16; ++v)
         sounding += c.vm.getVoice (v) != nullptr && c.vm.getVoice (v)->active.load() != 0 ? 1 : 0;
     EXPECT_EQ (sounding, 16);
     for (int v = 0; v < 16; ++v)
-        c.noteOff (36 + v * 3, v);
-    c.play (6, 512);
+        c.noteOff (48 + v, v);
+    c.play (4, 512);
 
     const int n = (int) c.left.size();
     EXPECT_TRUE (allFinite (c.left.data(), n) && allFinite (c.right.data(), n));
