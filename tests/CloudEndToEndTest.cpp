@@ -12,6 +12,8 @@
 #include "support/SignalAnalysis.h"
 #include "tools/talvora-render/OfflineRenderer.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -27,25 +29,41 @@ constexpr double rate = 44100.0;
 /** The smallest keyboard (48..72): half the clouds to reset and render. */
 constexpr int numKeys = 25;
 
-/** Renders one note through the processor after setUp, waiting for the
-    clouds the set-up asked for, as `talvora-render --wait-clouds` does. */
-juce::AudioBuffer<float> renderWithClouds (RenderNote note, double seconds, const std::function<void (MEngine&)>& setUp)
+/** What `talvora-render --wait-clouds` writes for one held note of key 60:
+    the note rendered through the processor after setUp and the cloud wait,
+    written as a WAV and read back. */
+juce::AudioBuffer<float> renderWavWithClouds (double seconds, const std::function<void (MEngine&)>& setUp)
 {
-    RenderOptions options;
-    options.seconds = seconds;
-    options.sampleRate = rate;
-    options.blockSize = 512;
-    options.waitClouds = true;
-    options.notes = { note };
+    const auto root = juce::File (juce::SystemStats::getEnvironmentVariable ("TALVORA_TEST_ROOT", "/tmp"));
+    const auto file = root.getChildFile ("cloud-echoes.wav");
+    const auto length = juce::String (seconds);
 
-    juce::AudioBuffer<float> result;
     juce::String error;
-    const bool ok = OfflineRenderer::render (options, result, error, [&] (GlissaroAudioProcessor& p)
+    const auto options = parseRenderOptions (
+        juce::StringArray { "--out", file.getFullPathName(), "--seconds", length, "--note", "60:0:" + length + ":100",
+                            "--wait-clouds" }, error);
+    EXPECT_TRUE (options.has_value() && options->waitClouds) << error;
+    if (! options.has_value())
+        return {};
+
+    juce::AudioBuffer<float> audio;
+    const bool ok = OfflineRenderer::render (*options, audio, error, [&] (GlissaroAudioProcessor& p)
     {
         p.getEngine().changeNumberOfKeys (numKeys);
         setUp (p.getEngine());
     });
-    EXPECT_TRUE (ok) << error;
+    EXPECT_TRUE (ok && OfflineRenderer::writeWav (options->output, audio, options->sampleRate, error)) << error;
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (file), true));
+    juce::AudioBuffer<float> result;
+    EXPECT_NE (reader, nullptr);
+    if (reader != nullptr)
+    {
+        result.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read (&result, 0, result.getNumSamples(), 0, true, true);
+    }
+    file.deleteFile();
     return result;
 }
 
@@ -101,7 +119,7 @@ TEST (CloudEndToEnd, ImpulseEchoesArriveAtTheModelTimesScaledBySizeWithTheirPanG
     {
         SCOPED_TRACE (testing::Message() << "model " << c.model << ", size " << c.sizePercent << ", spread " << c.spreadPercent);
 
-        const auto out = renderWithClouds ({ 60, 0.0, c.seconds, 100 }, c.seconds, [&] (MEngine& e)
+        const auto out = renderWavWithClouds (c.seconds, [&] (MEngine& e)
         {
             e.setValue (ParameterId::vcfOn, 0.0f, 0);           // the voice filter would smear the spikes
             e.setValue (ParameterId::vco1Wave, 11.0f, 0);       // Dirac (VCO-2 goes off)
@@ -113,6 +131,8 @@ TEST (CloudEndToEnd, ImpulseEchoesArriveAtTheModelTimesScaledBySizeWithTheirPanG
             e.setValue (ParameterId::talvActive, 1.0f, 0);
             e.setValue (ParameterId::renderRequest, 1.0f, 0);   // as the editor does after a switch
         });
+        ASSERT_EQ (out.getNumChannels(), 2);
+        ASSERT_EQ (out.getNumSamples(), (int) std::lround (c.seconds * rate));
         ASSERT_TRUE (allFinite (out.getReadPointer (0), out.getNumSamples()));
         ASSERT_TRUE (allFinite (out.getReadPointer (1), out.getNumSamples()));
 
