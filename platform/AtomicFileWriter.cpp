@@ -9,6 +9,7 @@ bool writeFileAtomically (const juce::File& target,
         return false;
 
     juce::TemporaryFile temp (target);
+    juce::int64 written = 0;
     {
         juce::FileOutputStream out (temp.getFile());
         if (! out.openedOk())
@@ -18,7 +19,13 @@ bool writeFileAtomically (const juce::File& target,
         out.flush();
         if (out.getStatus().failed())
             return false;
+        written = out.getPosition();
     }
+
+    // The stream's flush does not report a short write (a full disk or a file
+    // size limit), so the temporary file is checked before it replaces the old one.
+    if (temp.getFile().getSize() != written)
+        return false;
     return temp.overwriteTargetFileWithTemporary();
 }
 }

@@ -1,5 +1,6 @@
 #include "engine/ModelTable.h"
 
+#include "tests/support/ScopedFileSizeLimit.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -171,18 +172,17 @@ TEST (ModelTableTest, FailedSaveKeepsTheOldFile)
 {
     TempFolder user;
     const auto file = user.write ("keep.txt", line (7));
-    user.folder.setReadOnly (true);
-    if (user.folder.getChildFile ("probe").create().wasOk())
-    {
-        user.folder.setReadOnly (false);
-        GTEST_SKIP() << "folder permissions are not enforced here (running as root)";
-    }
     ModelTable table;
     bool failed = false;
-    EXPECT_EQ (table.saveModel (file, { user.folder }, failed), -1);
-    user.folder.setReadOnly (false);
+    {
+        // A model's text is longer than 16 bytes: the write fails as on a full disk.
+        test::ScopedFileSizeLimit fullDisk (16);
+        ASSERT_TRUE (fullDisk.isApplied());
+        EXPECT_EQ (table.saveModel (file, { user.folder }, failed), -1);
+    }
     EXPECT_TRUE (failed);
     EXPECT_EQ (file.loadFileAsString(), line (7));
+    EXPECT_EQ (user.folder.getNumberOfChildFiles (juce::File::findFiles), 1) << "no temporary file is left";
 }
 
 TEST (ModelTableTest, StoredTimesOfAnotherModelAreUndoneWhenTheModelIsNamedAgain)

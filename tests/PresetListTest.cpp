@@ -3,6 +3,7 @@
 #include "engine/PresetList.h"
 #include "platform/DialogService.h"
 
+#include "tests/support/ScopedFileSizeLimit.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +89,16 @@ TEST_F (PresetListTest, FailedSaveKeepsTheOldFileAndCurrentPresetAndTellsTheUser
     const auto blocked = temp.touch ("plain").getChildFile ("x.tlv");
     EXPECT_FALSE (presets.save (blocked, writerOfName()));
     EXPECT_EQ (dialogs->shown.size(), 2u);
+
+    // So does a disk that fills up during the write.
+    {
+        test::ScopedFileSizeLimit fullDisk (6);
+        ASSERT_TRUE (fullDisk.isApplied());
+        EXPECT_FALSE (presets.save (target, writerOfName()));
+    }
+    EXPECT_EQ (target.getSize(), (juce::int64) 4 + 5);
+    EXPECT_EQ (presets.getCurrentPresetPath(), old.getFullPathName());
+    EXPECT_EQ (dialogs->shown.size(), 3u);
 }
 
 TEST_F (PresetListTest, FolderListingHoldsOnlyTlvFilesDirectlyInTheFolderSorted)
