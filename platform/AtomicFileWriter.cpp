@@ -1,7 +1,37 @@
 #include "platform/AtomicFileWriter.h"
 
+#include <algorithm>
+
 namespace talvora
 {
+namespace
+{
+/** Forwards to the file stream and remembers how far into the file anything was
+    written, also for writers that go back to fill in a header at the end. */
+class ExtentTrackingStream : public juce::OutputStream
+{
+public:
+    explicit ExtentTrackingStream (juce::FileOutputStream& fileStream) : file (fileStream) {}
+
+    void flush() override { file.flush(); }
+    bool setPosition (juce::int64 position) override { return file.setPosition (position); }
+    juce::int64 getPosition() override { return file.getPosition(); }
+
+    bool write (const void* data, size_t numBytes) override
+    {
+        const bool ok = file.write (data, numBytes);
+        extent = std::max (extent, file.getPosition());
+        return ok;
+    }
+
+    juce::int64 getExtent() const noexcept { return extent; }
+
+private:
+    juce::FileOutputStream& file;
+    juce::int64 extent = 0;
+};
+}
+
 bool writeFileAtomically (const juce::File& target,
                           const std::function<bool (juce::OutputStream&)>& write)
 {
@@ -9,22 +39,24 @@ bool writeFileAtomically (const juce::File& target,
         return false;
 
     juce::TemporaryFile temp (target);
-    juce::int64 written = 0;
+    juce::int64 extent = 0;
     {
         juce::FileOutputStream out (temp.getFile());
         if (! out.openedOk())
             return false;
-        if (! write (out))
+        ExtentTrackingStream tracked (out);
+        if (! write (tracked))
             return false;
         out.flush();
         if (out.getStatus().failed())
             return false;
-        written = out.getPosition();
+        extent = tracked.getExtent();
     }
 
     // The stream's flush does not report a short write (a full disk or a file
-    // size limit), so the temporary file is checked before it replaces the old one.
-    if (temp.getFile().getSize() != written)
+    // size limit), so the temporary file's size is checked before it replaces
+    // the old file.
+    if (temp.getFile().getSize() != extent)
         return false;
     return temp.overwriteTargetFileWithTemporary();
 }
