@@ -124,9 +124,11 @@ public:
     /** Reads the factory samples once; later calls do nothing. */
     void loadFactorySamples();
 
-    /** Counts the changes of Env-1 record 0; a sounding voice that sees it
-        move takes the record as its envelope's pending settings. */
+    /** Counts the Env-1 changes handed to the voices; a sounding voice that
+        sees it move takes the changed record as its envelope's pending settings. */
     uint32_t getEnvelopeChangeCount() const noexcept { return envelopeChanges.load(); }
+    /** The Env-1 record (0 or 1) the sounding voices take at the latest change. */
+    int getEnvelopeChangeRecord() const noexcept { return envelopeChangeRecord.load(); }
     void shutdown();
 
     /** The 40 ms timer's work: a full re-render one second after the last
@@ -321,7 +323,9 @@ private:
     void requestTalvoraReset (bool deferred);
     void postChangeMessage();
     void resetTalvorasCounted();
-    void updateVoiceEnvelopes() noexcept;
+    /** Sounding voices take Env-1 record `record` at their next block: record 0
+        after an edit, record 1 after a state is read. */
+    void updateVoiceEnvelopes (int record = 0) noexcept;
 
     std::atomic<bool> changeMessagePending { false };
     std::atomic<bool> talvoraResetPending { false };
@@ -370,6 +374,7 @@ private:
     std::unique_ptr<FactorySamples> factorySamples;
     std::unique_ptr<EngineKeyTuning> keyTuning;
     std::atomic<uint32_t> envelopeChanges { 0 };
+    std::atomic<int> envelopeChangeRecord { 0 };
     std::unique_ptr<VoiceManager> voiceManager;
     juce::ToneGeneratorAudioSource testTone;
     std::array<ParameterSlot, numSlots> slots;

@@ -150,7 +150,7 @@ bool MEngine::readState (StateStream::Reader& in, StateReadContext& context)
     // at their next block and their envelopes the new Env-1 settings.
     setValueNotifyingHost (ParameterId::renderRequest, 0.0f, 0);
     markParametersChanged();
-    updateVoiceEnvelopes();
+    updateVoiceEnvelopes (1);
     return true;
 }
 

@@ -33,9 +33,10 @@ void MEngine::loadFactorySamples()
         factorySamples->loadOnce (getFactorySamplesFolder());
 }
 
-void MEngine::updateVoiceEnvelopes() noexcept
+void MEngine::updateVoiceEnvelopes (int record) noexcept
 {
-    // Any thread: the sounding voices pick record 0 up at their next block.
+    // Any thread: the sounding voices pick the record up at their next block.
+    envelopeChangeRecord.store (record == 1 ? 1 : 0);
     envelopeChanges.fetch_add (1);
     effectCounts.envelopeUpdates.fetch_add (1);
 }

@@ -196,7 +196,7 @@ void SynthVoice::takeEnvelopeChanges() noexcept
         return;
 
     envelopeChangesSeen = changes;
-    auto env1 = engine.sound.env1[0];
+    auto env1 = engine.sound.env1[(size_t) engine.getEnvelopeChangeRecord()];
     env1.sampleRate = (float) sampleRate;
     amplitude.setPendingSettings (env1);
 }

@@ -7,6 +7,7 @@
 #include "support/RealtimeGuard.h"
 #include "support/SignalAnalysis.h"
 #include "support/Spectrum.h"
+#include "support/TempFolder.h"
 #include "tools/talvora-render/OfflineRenderer.h"
 
 #include <gtest/gtest.h>
@@ -428,6 +429,36 @@ TEST (SynthVoiceLevel, AnEnv1ChangeReachesTheSoundingNote)
     d.play (midi, 512);
     d.play (midi, 2048);
     EXPECT_EQ (d.vm.getVoice (0)->active.load(), 0) << "a 50 ms release has ended within 2560 samples";
+}
+
+TEST (SynthVoiceLevel, ALoadedSoundHandsEnv1RecordOneToTheSoundingNote)
+{
+    DirectEngine d;
+    d.vm.setMaxVoices (1);
+    d.engine.setNumVoices (1);
+
+    // A preset whose two Env-1 records differ (only a stored sound can do that).
+    d.engine.sound.env1[0].sustainDb = -3.0f;
+    d.engine.sound.env1[1].sustainDb = -12.0f;
+    TempFolder temp;
+    const auto preset = temp.folder.getChildFile ("Two Records.tlv");
+    {
+        juce::FileOutputStream out (preset);
+        ASSERT_TRUE (out.openedOk());
+        d.engine.writeState (out);
+    }
+    for (auto& env1 : d.engine.sound.env1)
+        env1.sustainDb = 0.0f;
+
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 69, (juce::uint8) 100), 0);
+    d.play (midi, 512);
+
+    // A preset load leaves the note sounding; it takes record 1 at its next block.
+    ASSERT_TRUE (d.engine.loadPresetFile (preset));
+    d.play (midi, 512);
+    ASSERT_EQ (d.vm.getVoice (0)->active.load(), 1);
+    EXPECT_EQ (d.vm.getVoice (0)->getAmplitude().getSettings().sustainDb, -12.0f);
 }
 
 TEST (SynthVoicePitch, ATuningMovesTheKeysFrequency)
