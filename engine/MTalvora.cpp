@@ -286,7 +286,7 @@ bool MTalvora::preRollWindowed()
     const int length = juce::jmin (getWindowLength (getLoopSamples()), store.getLength() / n * n);
     for (int position = 0; position < length; position += n)
     {
-        if (shouldExit())
+        if (shouldStopRendering())
             return false;
         std::memset (mono, 0, sizeof (mono));
         renderSources();
@@ -312,7 +312,7 @@ bool MTalvora::preRollPlain()
 
     for (int b = 0; b < blocks; ++b)
     {
-        if (shouldExit())
+        if (shouldStopRendering())
             return false;
         std::memset (mono, 0, sizeof (mono));
         renderSources();
@@ -343,7 +343,7 @@ juce::ThreadPoolJob::JobStatus MTalvora::runJob()
 {
     // A render called off before it starts keeps nothing of the call: the cloud
     // ends idle, so the pool never swaps in a render that did not happen.
-    if (shouldExit())
+    if (shouldStopRendering())
     {
         jobState.store (idle);
         return jobHasFinished;
@@ -363,7 +363,7 @@ juce::ThreadPoolJob::JobStatus MTalvora::runJob()
         const int blocks = (int) (getSampleRate() * settings.renderMs / 1000.0f) / n;
         for (int b = 0; b < blocks && complete; ++b)
         {
-            if (shouldExit())
+            if (shouldStopRendering())
                 complete = false;
             else
             {
@@ -377,7 +377,7 @@ juce::ThreadPoolJob::JobStatus MTalvora::runJob()
         engine.requestChangeMessageFromAnyThread();
 
     // A render cut short is stale: idle, never rendered.
-    jobState.store (complete && ! shouldExit() ? rendered : idle);
+    jobState.store (complete && ! shouldStopRendering() ? rendered : idle);
     return jobHasFinished;
 }
 

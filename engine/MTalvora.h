@@ -77,6 +77,10 @@ public:
 
     std::atomic<int> jobState { idle };
     std::atomic<int> renderRequests { 0 };
+    /** Calls the render off from any thread without a lock (the thread pool's
+        own stop signal runs the job's listeners under a lock): a queued render
+        is skipped and a running one ends, both idle. Cleared when queued. */
+    std::atomic<bool> calledOff { false };
 
     //==========================================================================
     // Voice side (audio thread)
@@ -135,6 +139,7 @@ protected:
 
 private:
     float getSampleRate() const noexcept;
+    bool shouldStopRendering() const noexcept { return shouldExit() || calledOff.load(); }
     /** The freeze loop's length in samples. */
     float getLoopSamples() const noexcept;
     /** The grain length of the windowed source, a multiple of 64, at least 64. */

@@ -167,6 +167,7 @@ void MTalvoraPool::enqueue (MTalvora& cloud)
     int expected = MTalvora::idle;
     if (cloud.jobState.compare_exchange_strong (expected, MTalvora::queued))
     {
+        cloud.calledOff.store (false);
         workers->addJob (&cloud, false);
         return;
     }
@@ -273,7 +274,7 @@ void MTalvoraPool::requestRender (bool continuousChange) noexcept
         }
         else
         {
-            cloud->signalJobShouldExit();
+            cloud->calledOff.store (true);
             cloud->renderRequests.store (0);
         }
     }

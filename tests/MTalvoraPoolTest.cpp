@@ -123,7 +123,7 @@ TEST (TalvoraPool, ContinuousChangeRendersOnlyTheMostRecentKeys)
     {
         const bool recent = key == 60 || key == 64 || key == 67;
         EXPECT_EQ (f.requests (key), recent ? 1 : 0) << key;
-        EXPECT_EQ (f.pool().getCloud (1, key)->shouldExit(), ! recent) << "renders of other keys are called off";
+        EXPECT_EQ (f.pool().getCloud (1, key)->calledOff.load(), ! recent) << "renders of other keys are called off";
     }
 
     f.waitSettled();
