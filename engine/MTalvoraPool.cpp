@@ -221,9 +221,14 @@ void MTalvoraPool::scheduleRound()
         if (cloud->renderRequests.load() < 1 || cloud->anyBlocksMissing())
             continue;
 
-        // A queued render is queued again in recency order; a running one is
-        // waited for. If it finished, the audio thread swaps it in at its next
-        // block and the swap carries the requests over to the other cloud.
+        // A running render is left to finish: waiting for it here would hold
+        // the lock that a cloud reset waits for with the audio held silent.
+        // Once it is swapped in, the swap carries its requests over to the
+        // other cloud, which renders with the newest settings.
+        if (workers->isJobRunning (cloud))
+            continue;
+
+        // A queued render is queued again in recency order.
         // A render still not swapped in a round later (no audio runs, or a
         // voice still copies from the key) is stale: it is rendered again, so
         // the clouds keep up with the settings even while nothing plays.
