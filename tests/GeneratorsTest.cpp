@@ -206,7 +206,10 @@ TEST (Generators, PulseDensityTableRisesThroughItsAnchors)
     for (int i = 0; i < ombri::Pulse::densitySize; ++i)
     {
         ASSERT_EQ (table[(size_t) i], refDensity (i)) << i;
-        if (i > 0) ASSERT_GE (table[(size_t) i], table[(size_t) i - 1]) << i;
+        if (i > 0)
+        {
+            ASSERT_GE (table[(size_t) i], table[(size_t) i - 1]) << i;
+        }
     }
     EXPECT_EQ (table[0], 1);
     EXPECT_EQ (table[128], 68);
@@ -252,7 +255,9 @@ TEST (Generators, ResetReplaysAndBanksAgree)
         EXPECT_EQ (first, test::renderGenerator (b, 8)) << g;
         a.resetAll();
         if (g != GeneratorBank::pink) // pink keeps its stage values across a reset
+        {
             EXPECT_EQ (first, test::renderGenerator (a, 8)) << g;
+        }
         b.resetAll();
         a.resetAll();
     }

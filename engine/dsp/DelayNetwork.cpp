@@ -194,10 +194,8 @@ void DelayNetwork::copyFrom (const DelayNetwork& src, int mode, bool lazy)
 
 bool DelayNetwork::anyBlocksMissing() const noexcept
 {
-    if (stores[feedbackStore].missingBlocks() > 0)
-        return true;
-    for (int g = 0; g < numGroups; ++g)
-        if (stores[(size_t) g].missingBlocks() > 0)
+    for (const auto& s : stores)
+        if (s.missingBlocks() > 0)
             return true;
     return false;
 }

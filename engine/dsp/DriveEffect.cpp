@@ -25,6 +25,8 @@ inline float clampDrive (float value) noexcept
 //==============================================================================
 DriveChannel::DriveChannel() noexcept
 {
+    // Designs the shared filters here, on the constructing thread, never on the audio thread.
+    (void) DriveOversampler::get();
     setDrive (0.0f);
 }
 

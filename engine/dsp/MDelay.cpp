@@ -42,11 +42,12 @@ void MDelayBase::computeOffsets (const DelayModulationRatios& ratios, float dela
     // The offsets are held for eight samples, so the one-pole smoothing has a
     // closed form within each run: s(i) = x + c^(i+1) (s0 - x). That keeps the
     // samples of a run independent of each other.
-    static const auto decay = [] {
+    // Built at compile time, so the first block takes no initialisation guard.
+    static constexpr auto decay = [] {
         std::array<float, 8> p {};
         double c = 1.0;
-        for (auto& x : p)
-            x = (float) (c *= (double) offsetSmoothing);
+        for (size_t i = 0; i < p.size(); ++i)
+            p[i] = (float) (c *= (double) offsetSmoothing);
         return p;
     }();
 

@@ -35,9 +35,6 @@ public:
     /** Sets parameter index to value; generators without parameters ignore it. */
     virtual void setParam (int index, int16_t value) noexcept { (void) index; (void) value; }
 
-    /** Nothing reads parameters back; the answer is always 0. */
-    virtual uint16_t getParam (int index) const noexcept { (void) index; return 0; }
-
     /** One sample. */
     virtual int16_t next() noexcept { return 0; }
 
