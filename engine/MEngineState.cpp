@@ -78,9 +78,10 @@ bool MEngine::readState (juce::InputStream& in, StateReadContext& context)
 
 bool MEngine::readState (StateStream::Reader& in, StateReadContext& context)
 {
-    context.version = (std::uint32_t) in.readInt();
-    if (context.version > (std::uint32_t) StateStream::currentVersion)
+    int version = 0;
+    if (! in.readVersion (version))
         return false;
+    context.version = (std::uint32_t) version;
 
     if (context.version >= presetNameSince)
         presets.setStoredName (in.readString());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/StateStream.h"
+
 #include <juce_core/juce_core.h>
 #include <functional>
 #include <memory>
@@ -16,7 +18,7 @@ namespace talvora
 class PresetList
 {
 public:
-    static constexpr juce::uint32 stateMagic = 0xf2b49e2cu;
+    static constexpr juce::uint32 stateMagic = StateStream::magic;
 
     /** Writes a whole state stream (magic included); false on failure. */
     using StateWriter = std::function<bool (juce::OutputStream&)>;

@@ -77,7 +77,7 @@ int StateStream::Reader::readIntClamped (int low, int high) noexcept
 bool StateStream::Reader::readVersion (int& version) noexcept
 {
     version = readInt();
-    return version <= currentVersion;
+    return version >= 0 && version <= currentVersion;
 }
 
 bool StateStream::Reader::readHeader (int& version) noexcept

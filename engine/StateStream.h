@@ -55,7 +55,8 @@ struct StateStream
             ours or newer than this program writes. */
         bool readHeader (int& version) noexcept;
 
-        /** Reads and checks the version after a caller read the magic itself. */
+        /** Reads and checks the version after a caller read the magic itself;
+            false for a negative version or one newer than this program writes. */
         bool readVersion (int& version) noexcept;
 
         bool isExhausted() const noexcept { return position >= numBytes; }
