@@ -87,7 +87,6 @@ public:
 
     bool hasSamples() const noexcept { return length > 0; }
     int getLength() const noexcept { return length; }
-    int getMask() const noexcept { return length > 0 ? length - 1 : 0; }
     int getBlockCount() const noexcept { return blockCount.load(); }
     int getWritePos() const noexcept { return writePos; }
     /** Sets the write position (taken modulo the ring length). */

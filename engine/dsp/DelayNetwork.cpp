@@ -80,12 +80,6 @@ void DelayNetwork::allocateCloudStores (bool active, bool isVoice)
     }
 }
 
-void DelayNetwork::releaseStores()
-{
-    for (auto& s : stores)
-        s.release();
-}
-
 void DelayNetwork::clearStores()
 {
     for (auto& s : stores)

@@ -62,9 +62,6 @@ public:
         Allocates only when the memory held is too small. */
     void allocateCloudStores (bool active, bool isVoice);
 
-    /** Frees all five stores. */
-    void releaseStores();
-
     /** Zeroes every store and sets its write position to 0. */
     void clearStores();
 
