@@ -305,9 +305,7 @@ MTalvora* MTalvoraPool::getPlayable (int key) noexcept
     if (key < 0 || key >= numKeys)
         return nullptr;
 
-    auto* next = clouds[1][(size_t) key].load();
-    if (next != nullptr && next->jobState.load() == MTalvora::rendered && ! isVoiceCopying (key))
-        swap (key);
+    swapIfNoVoiceCopies (key);
 
     if (swapping.load())
         return nullptr;
@@ -317,11 +315,14 @@ MTalvora* MTalvoraPool::getPlayable (int key) noexcept
 void MTalvoraPool::swapRendered() noexcept
 {
     for (int key = 0; key < numKeys; ++key)
-    {
-        auto* next = clouds[1][(size_t) key].load();
-        if (next != nullptr && next->jobState.load() == MTalvora::rendered && ! isVoiceCopying (key))
-            swap (key);
-    }
+        swapIfNoVoiceCopies (key);
+}
+
+void MTalvoraPool::swapIfNoVoiceCopies (int key) noexcept
+{
+    auto* next = clouds[1][(size_t) key].load();
+    if (next != nullptr && next->jobState.load() == MTalvora::rendered && ! isVoiceCopying (key))
+        swap (key);
 }
 
 bool MTalvoraPool::swap (int key) noexcept

@@ -124,6 +124,8 @@ private:
     /** A queued cloud the worker dropped unrun (its stop flag was set) is idle. */
     void settleDroppedJob (MTalvora& cloud);
     bool isVoiceCopying (int key) const noexcept;
+    /** Exchanges the key's rendered cloud in unless a voice still copies from the playable one. */
+    void swapIfNoVoiceCopies (int key) noexcept;
     void deleteClouds();
 
     /** Counts the lock-free readers of the cloud slots, so createTalvoras can

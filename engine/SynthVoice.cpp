@@ -221,12 +221,9 @@ void SynthVoice::release() noexcept
 
 void SynthVoice::stopNow() noexcept
 {
-    releasing = false;
-    active.store (0);
+    endNote();
     // A retrigger not yet rendered would otherwise keep the voice busy forever.
     crossfadeBlocks.store (0);
-    if (recorder != nullptr)
-        recorder->stop();
 }
 
 void SynthVoice::endNote() noexcept
