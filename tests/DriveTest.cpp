@@ -2,6 +2,7 @@
 #include "engine/dsp/DriveOversampler.h"
 #include "engine/dsp/DriveTables.h"
 #include "support/SignalAnalysis.h"
+#include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -24,21 +25,13 @@ std::vector<float> runChannel (DriveChannel& channel, std::vector<float> signal)
     return signal;
 }
 
-std::vector<float> sine (double frequency, double amplitude, int length, double sampleRate = 44100.0)
-{
-    std::vector<float> out ((size_t) length);
-    for (int i = 0; i < length; ++i)
-        out[(size_t) i] = (float) (amplitude * std::sin (2.0 * M_PI * frequency * i / sampleRate));
-    return out;
-}
-
 /** Small-signal gain of a channel at one frequency, in dB. */
 double channelGainDb (float drive, double frequency)
 {
     DriveChannel channel;
     channel.setDrive (drive);
     const double amplitude = 0.01;
-    const auto out = runChannel (channel, sine (frequency, amplitude, 44100 / 64 * 64));
+    const auto out = runChannel (channel, sine (frequency, 44100.0, amplitude, 44100 / 64 * 64));
     return toDecibels (goertzelAmplitude (out.data() + out.size() - 22050, 22050, frequency, 44100.0) / amplitude);
 }
 }
@@ -193,7 +186,7 @@ TEST (Drive, FullDriveSquaresASine)
     channel.setDrive (100.0f);
     EXPECT_EQ (channel.getDryGain(), 0.0f);
 
-    const auto out = runChannel (channel, sine (200.0, 1.0, 44100 / 64 * 64));
+    const auto out = runChannel (channel, sine (200.0, 44100.0, 1.0, 44100 / 64 * 64));
     const float* tail = out.data() + out.size() - 22050;
     const int n = 22050;
     const double top = peak (tail, n);
@@ -222,14 +215,14 @@ TEST (Drive, DriveGlidesAndBadValuesAreClamped)
         const float expected = std::isnan (bad) ? 0.0f : 7.90053f;
         EXPECT_NEAR (channel.getGain(), expected, 1e-4f) << bad;
 
-        const auto out = runChannel (channel, sine (300.0, 2.0, 4096));
+        const auto out = runChannel (channel, sine (300.0, 44100.0, 2.0, 4096));
         EXPECT_TRUE (allFinite (out.data(), (int) out.size())) << bad;
 
         DriveEffect effect;
         effect.setSettings ({ true, bad });
         for (int b = 0; b < 200; ++b)
         {
-            auto l = sine (300.0, 1.0, 64), r = sine (500.0, 1.0, 64);
+            auto l = sine (300.0, 44100.0, 1.0, 64), r = sine (500.0, 44100.0, 1.0, 64);
             float* io[] = { l.data(), r.data() };
             effect.process (io);
             ASSERT_TRUE (allFinite (l.data(), 64) && allFinite (r.data(), 64)) << bad;

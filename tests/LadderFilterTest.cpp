@@ -4,6 +4,7 @@
 #include "engine/dsp/VoiceFilter.h"
 #include "support/SignalAnalysis.h"
 #include "support/Spectrum.h"
+#include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -26,14 +27,6 @@ std::vector<float> runCore (LadderCore& core, std::vector<float> signal, float c
     for (size_t start = 0; start + block <= signal.size(); start += block)
         core.processBlock (signal.data() + start, cutoff);
     return signal;
-}
-
-std::vector<float> sine (double frequency, double sampleRate, double amplitude, int length)
-{
-    std::vector<float> out ((size_t) length);
-    for (int i = 0; i < length; ++i)
-        out[(size_t) i] = (float) (amplitude * std::sin (2.0 * M_PI * frequency * i / sampleRate));
-    return out;
 }
 
 /** Steady-state gain in dB of a mode at one frequency (small signal). */
