@@ -3,17 +3,28 @@
 
 #include "engine/StateSections.h"
 
+#include <array>
+
 namespace talvora
 {
 namespace
 {
 using S = StateSections;
 
+/** A section of a record count and that many records. */
+template <typename Record, size_t size, typename WriteRecord>
+void writeRecords (StateStream::Writer& out, const char* tag, const std::array<Record, size>& records,
+                   WriteRecord writeRecord)
+{
+    out.writeString (tag);
+    out.writeInt ((int) size);
+    for (const auto& record : records)
+        writeRecord (record);
+}
+
 void writeEnvelopes (StateStream::Writer& out, const SoundSettings& sound)
 {
-    out.writeString ("Envelopes");
-    out.writeInt (S::numEnvelopeRecords);
-    for (const auto& record : sound.env1)
+    writeRecords (out, "Envelopes", sound.env1, [&out] (const Env1Settings& record)
     {
         out.writeFloat (record.attackMs);
         out.writeFloat (record.time2Ms);
@@ -21,14 +32,12 @@ void writeEnvelopes (StateStream::Writer& out, const SoundSettings& sound)
         out.writeFloat (record.releaseMs);
         out.writeFloat (record.sustainDb);
         out.writeFloat (record.attackCurve);
-    }
+    });
 }
 
 void writeLfos (StateStream::Writer& out, const SoundSettings& sound)
 {
-    out.writeString ("LFOs");
-    out.writeInt (S::numLfoRecords);
-    for (const auto& lfo : sound.lfo)
+    writeRecords (out, "LFOs", sound.lfo, [&out] (const LfoSettings& lfo)
     {
         out.writeInt (lfo.wave);
         out.writeFloat (lfo.lateMs);
@@ -40,14 +49,12 @@ void writeLfos (StateStream::Writer& out, const SoundSettings& sound)
         out.writeFloat (lfo.numerator);
         out.writeFloat (lfo.denominator);
         out.writeBool (lfo.sync);
-    }
+    });
 }
 
 void writeSources (StateStream::Writer& out, const SoundSettings& sound)
 {
-    out.writeString ("Sources");
-    out.writeInt (S::numOscillators);
-    for (const auto& osc : sound.oscillators)
+    writeRecords (out, "Sources", sound.oscillators, [&out] (const OscillatorSettings& osc)
     {
         out.writeBool (osc.enabled);
         out.writeInt (osc.wave);
@@ -62,7 +69,7 @@ void writeSources (StateStream::Writer& out, const SoundSettings& sound)
         out.writeBool (osc.auxFlag);
         out.writeBool (osc.pitchMod);
         out.writeBool (osc.shapeMod);
-    }
+    });
 }
 
 void writeTalvora (StateStream::Writer& out, const SoundSettings& sound, const juce::String& modelName,

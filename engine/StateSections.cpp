@@ -3,6 +3,7 @@
 
 #include "engine/StateSections.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -73,6 +74,20 @@ struct FieldReader
     int readClamped (int low, int high) noexcept { return in.readIntClamped (low, high); }
 };
 
+/** Reads a record count and that many records into records; records beyond
+    the engine's own are read into a scratch record, and the loop stops once
+    the data is used up. */
+template <typename Record, size_t size, typename ReadRecord>
+void readRecords (StateStream::Reader& in, std::array<Record, size>& records, ReadRecord readRecord)
+{
+    const int count = in.readInt();
+    for (int i = 0; i < count && ! in.isExhausted(); ++i)
+    {
+        Record spare;
+        readRecord (i < (int) size ? records[(size_t) i] : spare);
+    }
+}
+
 float halfMagnitude (float v) noexcept { return std::abs (v) * 0.5f; }
 
 /** Old streams stored the oscillator waves in another numbering. */
@@ -114,12 +129,8 @@ void StateSections::readEnvelopes (StateStream::Reader& in, const StateReadConte
         return;
 
     FieldReader f { in, context.version };
-    const int count = in.readInt();
-    for (int i = 0; i < count && ! in.isExhausted(); ++i)
+    readRecords (in, sound.env1, [&f] (Env1Settings& record)
     {
-        // Records beyond the engine's own are read into a scratch record.
-        Env1Settings spare;
-        auto& record = i < numEnvelopeRecords ? sound.env1[(size_t) i] : spare;
         f.read (record.attackMs);
         f.read (record.time2Ms);
         f.read (record.decayMs);
@@ -128,7 +139,7 @@ void StateSections::readEnvelopes (StateStream::Reader& in, const StateReadConte
         f.readSince (Since::curves, record.attackCurve);
         if (record.attackCurve < 0.0f)
             record.attackCurve = 0.0f;
-    }
+    });
 }
 
 void StateSections::readLfos (StateStream::Reader& in, const StateReadContext& context, SoundSettings& sound)
@@ -137,11 +148,8 @@ void StateSections::readLfos (StateStream::Reader& in, const StateReadContext& c
         return;
 
     FieldReader f { in, context.version };
-    const int count = in.readInt();
-    for (int i = 0; i < count && ! in.isExhausted(); ++i)
+    readRecords (in, sound.lfo, [&f] (LfoSettings& lfo)
     {
-        LfoSettings spare;
-        auto& lfo = i < numLfoRecords ? sound.lfo[(size_t) i] : spare;
         lfo.wave = f.readClamped (0, 7);
         f.read (lfo.lateMs);
         f.read (lfo.rateHz);
@@ -152,7 +160,7 @@ void StateSections::readLfos (StateStream::Reader& in, const StateReadContext& c
         f.readSince (Since::lfoSync, lfo.numerator);
         f.readSince (Since::lfoSync, lfo.denominator);
         f.readSince (Since::lfoSync, lfo.sync);
-    }
+    });
 }
 
 void StateSections::readSources (StateStream::Reader& in, const StateReadContext& context, SoundSettings& sound)
@@ -161,11 +169,8 @@ void StateSections::readSources (StateStream::Reader& in, const StateReadContext
         return;
 
     FieldReader f { in, context.version };
-    const int count = in.readInt();
-    for (int i = 0; i < count && ! in.isExhausted(); ++i)
+    readRecords (in, sound.oscillators, [&f, &in] (OscillatorSettings& osc)
     {
-        OscillatorSettings spare;
-        auto& osc = i < numOscillators ? sound.oscillators[(size_t) i] : spare;
         f.read (osc.enabled);
         int wave = in.readInt();
         f.read (osc.gain);
@@ -189,7 +194,7 @@ void StateSections::readSources (StateStream::Reader& in, const StateReadContext
         }
         // A wave the oscillators do not know plays nothing.
         osc.wave = wave >= 0 && wave < OscillatorWave::numWaves ? wave : (int) OscillatorWave::off;
-    }
+    });
 }
 
 void StateSections::readTalvora (StateStream::Reader& in, const StateReadContext& context, SoundSettings& sound,

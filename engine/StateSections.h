@@ -53,10 +53,9 @@ struct StoredModelTimes
     stream never make a loop run past the end of the data. */
 struct StateSections
 {
-    /** The records each section holds in this program's streams. */
-    static constexpr int numEnvelopeRecords = 2;
-    static constexpr int numLfoRecords = 2;
-    static constexpr int numOscillators = 2;
+    /** The stages and model times the sections hold in this program's
+        streams (the envelope, LFO and oscillator counts are the sizes of the
+        settings' arrays). */
     static constexpr int numStages = Env2Settings::numStages;
     static constexpr int numModelTimes = ModelTable::numTimes;
 
