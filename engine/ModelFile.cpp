@@ -7,55 +7,10 @@ namespace talvora
 {
 namespace
 {
-/** Splits at every comma; empty pieces count. */
-juce::StringArray splitAtCommas (const juce::String& line)
-{
-    juce::StringArray pieces;
-    int start = 0;
-    for (;;)
-    {
-        const int comma = line.indexOfChar (start, ',');
-        if (comma < 0)
-        {
-            pieces.add (line.substring (start));
-            return pieces;
-        }
-        pieces.add (line.substring (start, comma));
-        start = comma + 1;
-    }
-}
-
 float readValue (const juce::String& piece)
 {
     const auto value = (float) piece.getDoubleValue();
     return std::isfinite (value) ? value : 0.0f;
-}
-
-/** Lines end at a line feed, a carriage return, or both. */
-juce::StringArray splitLines (const juce::String& text)
-{
-    juce::StringArray lines;
-    auto p = text.getCharPointer();
-    auto lineStart = p;
-    for (;;)
-    {
-        const auto c = *p;
-        if (c == 0 || c == '\n' || c == '\r')
-        {
-            lines.add (juce::String (lineStart, p));
-            if (c == 0)
-                break;
-            ++p;
-            if (c == '\r' && *p == '\n')
-                ++p;
-            lineStart = p;
-            if (*p == 0)
-                break;
-            continue;
-        }
-        ++p;
-    }
-    return lines;
 }
 }
 
@@ -63,11 +18,13 @@ std::optional<ModelFile::Times> ModelFile::parse (const juce::String& text)
 {
     Times times {};
     int position = 0;
-    for (const auto& line : splitLines (text))
+    // Lines end at a line feed, a carriage return, or both; every comma
+    // splits a line, so empty pieces count.
+    for (const auto& line : juce::StringArray::fromLines (text))
     {
         if (line.isEmpty())
             continue;
-        const auto pieces = splitAtCommas (line);
+        const auto pieces = juce::StringArray::fromTokens (line, ",", "");
         if (pieces.size() < valuesPerLine || position >= numTimes)
             return std::nullopt;
         for (int i = 0; i < valuesPerLine; ++i)
