@@ -25,7 +25,6 @@ public:
     void lower() noexcept;
 
     bool isBusy() const noexcept { return busyCount.load() > 0; }
-    int getBlocksInFlight() const noexcept { return blocksInFlight.load(); }
 
     /** The longest time raise() waits for a block to finish. */
     static constexpr int maxWaitMilliseconds = 2000;

@@ -109,10 +109,6 @@ public:
 
     //==========================================================================
     // What every oscillator of the engine shares (voices and clouds)
-    /** The four band-limited waveforms; built for 44.1 kHz at construction. */
-    const WavetableBank& getWavetables() const noexcept { return *wavetables; }
-    /** The "Factory Samples" files, loaded at the first prepare. */
-    const FactorySamples& getFactorySamples() const noexcept { return *factorySamples; }
     /** The bank, the samples and the key tuning, as the oscillators take them. */
     OscillatorResources getOscillatorResources() const noexcept;
 
@@ -339,8 +335,6 @@ public:
     MTalvoraPool& getPool() noexcept { return *pool; }
     /** The key's playable cloud, or null (audio thread). */
     MTalvora* getTalvora (int key) noexcept;
-    MillisecondClock& getClock() noexcept { return clock; }
-    juce::AudioProcessor* getProcessor() noexcept { return processor; }
 
 protected:
     void processFixedBlock (float** channels, int numChannels, int numSamples) override;

@@ -50,7 +50,6 @@ public:
     ~MTalvora() override;
 
     int getKey() const noexcept { return key; }
-    bool isVoiceCloud() const noexcept { return voice != nullptr; }
 
     //==========================================================================
     // Pool side (worker thread; reset and rate changes on the message thread)
@@ -98,7 +97,6 @@ public:
     /** The cloud's own pitch ratio (pitch bend when the clouds are not
         resampled): both oscillators and the loop's note follow it. */
     void setPitchRatio (float ratio) noexcept;
-    float getPitchRatio() const noexcept { return pitchRatio; }
 
     /** The playing voice's normalised Env-1 block (null: the cloud's own). */
     void setVoiceEnv1 (const float* env1) noexcept { voiceEnv1 = env1; }
@@ -123,7 +121,6 @@ public:
     ModulationBlocks getModulationBlocks() const noexcept { return modulation.getBlocks (voiceEnv1); }
     DelayNetwork& getNetwork() noexcept { return *network; }
     const DelayNetwork& getNetwork() const noexcept { return *network; }
-    OscillatorSources& getSources() noexcept { return sources; }
     const GainRamp& getOutputGain() const noexcept { return outputGain; }
     int getWindowPosition() const noexcept { return windowPos; }
 

@@ -62,7 +62,6 @@ public:
     /** Diagnostic recorder, attached and detached on the message thread while
         the engine is busy. */
     void setRecorder (std::unique_ptr<VoiceRecorder> recorder);
-    VoiceRecorder* getRecorder() const noexcept { return recorder.get(); }
 
     // State read by the voice manager and the tests.
     std::atomic<int> active { 0 };
@@ -74,10 +73,7 @@ public:
     float pitchBendRatio = 1.0f;
     float velocityLevel = 1.0f;
     const AdsrEnvelope& getAmplitude() const noexcept { return amplitude; }
-    const OscillatorSources& getOscillators() const noexcept { return oscillators; }
-    const VoiceFilter& getFilter() const noexcept { return filter; }
     const GainRamp& getSlotRamp (int slot) const noexcept { return slotRamps[(size_t) slot]; }
-    const GainRamp& getDryRamp() const noexcept { return dryRamp; }
     const MTalvora& getCloudSlot (int slot) const noexcept { return *cloudSlots[(size_t) slot]; }
 
     /** The glide's start interval: previous key - key, kept within one octave
