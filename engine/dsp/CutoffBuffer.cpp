@@ -1,4 +1,5 @@
 #include "engine/dsp/CutoffBuffer.h"
+#include "engine/TuningTable.h"
 #include "engine/dsp/ControlMath.h"
 #include "engine/dsp/VectorOps.h"
 
@@ -19,7 +20,7 @@ inline float usableDepth (float percent) noexcept
 void CutoffBuffer::start (float cutoffHz) noexcept
 {
     const float hz = ControlMath::clampOr (cutoffHz, minHz, maxHz, maxHz);
-    VectorOps::fill (values, 17.31234f * std::log (hz * 0.1223122f));
+    VectorOps::fill (values, frequencyToNote (hz));
 }
 
 void CutoffBuffer::addLfo (const float* lfo, float percent) noexcept

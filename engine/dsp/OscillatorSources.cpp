@@ -1,4 +1,5 @@
 #include "engine/dsp/OscillatorSources.h"
+#include "engine/TuningTable.h"
 #include "engine/dsp/VectorOps.h"
 
 #include <cmath>
@@ -58,7 +59,7 @@ void OscillatorSources::setKey (int newKey) noexcept
 
     const float frequency = resources.tuning->getTunedFrequency (newKey);
     if (frequency > 0.0f && std::isfinite (frequency))
-        note = std::log (frequency * 0.1223122f) * 17.31234f;
+        note = frequencyToNote (frequency);
 }
 
 void OscillatorSources::start (float sampleRate, int newKey) noexcept
