@@ -31,11 +31,11 @@ ModelTable::ModelTable()
 
 void ModelTable::add (const juce::String& name, const juce::String& path, const Times& values)
 {
-    times[(size_t) count] = values;
-    rowReplaced[(size_t) count] = false;
+    const auto row = (size_t) names.size();
+    times[row] = values;
+    rowReplaced[row] = false;
     names.add (name);
     files.add (path);
-    ++count;
 }
 
 void ModelTable::rebuild (const juce::Array<juce::File>& folders)
@@ -45,7 +45,6 @@ void ModelTable::rebuild (const juce::Array<juce::File>& folders)
     rowReplaced.fill (false);
     names.clear();
     files.clear();
-    count = 0;
 
     add ("steady", {}, steady);
     add ("fast-paced", {}, fastPaced);
@@ -57,13 +56,13 @@ void ModelTable::rebuild (const juce::Array<juce::File>& folders)
 
 int ModelTable::loadModel (const juce::File& file)
 {
-    if (count >= maxModels)
+    if (getNumModels() >= maxModels)
         return -1;
     const auto values = ModelFile::read (file);
     if (! values)
         return -1;
     add (file.getFileNameWithoutExtension(), file.getFullPathName(), *values);
-    return count - 1;
+    return getNumModels() - 1;
 }
 
 int ModelTable::saveModel (const juce::File& file, const juce::Array<juce::File>& folders, bool& writeFailed)
@@ -133,7 +132,7 @@ juce::String ModelTable::getModelFile (int index) const
 
 bool ModelTable::setCurrentIndex (int index) noexcept
 {
-    if (! juce::isPositiveAndBelow (index, count))
+    if (! juce::isPositiveAndBelow (index, getNumModels()))
         return false;
     current.store (index);
     return true;

@@ -49,7 +49,7 @@ public:
     /** Moves every time of the current model by less than 5 ms, reflected into 0..10000. */
     void randomise (juce::Random& random);
 
-    int getNumModels() const noexcept { return count; }
+    int getNumModels() const noexcept { return names.size(); }
     juce::String getModelName (int index) const;
     juce::String getModelFile (int index) const;
 
@@ -74,7 +74,6 @@ private:
     std::array<Times, maxModels> rowsBeforeStoredTimes {};
     std::array<bool, maxModels> rowReplaced {};
     juce::StringArray names, files;
-    int count = 0;
     std::atomic<int> current { 0 };
 };
 }
