@@ -1,6 +1,5 @@
 #include "engine/GlissaroAudioProcessor.h"
 #include "engine/HostParameter.h"
-#include "engine/MTalvoraPool.h"
 
 namespace talvora
 {

@@ -1,5 +1,4 @@
 #include "engine/MEngine.h"
-#include "engine/GlobalSettings.h"
 #include "engine/MTalvoraPool.h"
 #include "engine/VoiceManager.h"
 
