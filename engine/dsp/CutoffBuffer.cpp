@@ -62,9 +62,7 @@ void CutoffBuffer::finish (float& smoothingState, bool& restart, float coefficie
 
     VectorOps::smooth (smoothingState, values, coefficient);
 
-    VectorOps::copyScaled (values, values, 0.057762265f);
-    VectorOps::copyExp (values, values);
-    VectorOps::scale (values, 8.175799f);
+    VectorOps::copyNoteToFrequency (values, values);
     VectorOps::copyClamped (values, values, minHz, maxHz);
 }
 }

@@ -64,6 +64,13 @@ void copyMin (float* dst, const float* src, float limit)               { run (ds
 void copyClamped (float* dst, const float* src, float low, float high) { run (dst, src, kernels::ClampedCopy { low, high }); }
 void copyExp (float* dst, const float* src)                            { run (dst, src, kernels::ExpCopy {}); }
 
+void copyNoteToFrequency (float* dst, const float* src)
+{
+    copyScaled (dst, src, 0.057762265f);
+    copyExp (dst, dst);
+    scale (dst, 8.175799f);
+}
+
 void smooth (float& state, float* buffer, float coefficient)
 {
     const float rest = 1.0f - coefficient;

@@ -35,6 +35,9 @@ namespace VectorOps
     void copyClamped (float* dst, const float* src, float low, float high);
     /** dst[i] = e^src[i], with src[i] clamped to +-expInputLimit so the result stays finite. */
     void copyExp (float* dst, const float* src);
+    /** dst[i] = 8.175799 * e^(src[i] * ln 2 / 12): fractional note numbers to Hz
+        (equal temperament, A = 440 Hz), through copyExp. */
+    void copyNoteToFrequency (float* dst, const float* src);
 
     /** One-pole smoothing in place: state = c * state + (1 - c) * buffer[i],
         then buffer[i] = state. */

@@ -120,10 +120,7 @@ void WavetableOscillator::render (const float* pitch, const float* shape, float*
         return;
     }
 
-    // frequency = 8.175799 * e^(pitch * ln(2) / 12)
-    VectorOps::copyScaled (frequency, pitch, 0.057762265f);
-    VectorOps::copyExp (frequency, frequency);
-    VectorOps::scale (frequency, 8.175799f);
+    VectorOps::copyNoteToFrequency (frequency, pitch);
     VectorOps::copyClamped (frequency, frequency, 0.0f, maxFrequency);
 
     // Shaping fades out from C7 to C8, decided per group of four samples.
