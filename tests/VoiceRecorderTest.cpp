@@ -1,6 +1,7 @@
 #include "engine/MEngine.h"
 #include "engine/VoiceManager.h"
 #include "engine/VoiceRecorder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -12,18 +13,11 @@ namespace
 {
 struct RecordingFolder
 {
-    RecordingFolder()
-    {
-        folder = juce::File::createTempFile ("voice-debug");
-        folder.createDirectory();
-        VoiceRecorder::setRecordingFolder (folder);
-    }
-    ~RecordingFolder()
-    {
-        VoiceRecorder::setRecordingFolder ({});
-        folder.deleteRecursively();
-    }
-    juce::File folder;
+    RecordingFolder() { VoiceRecorder::setRecordingFolder (folder); }
+    ~RecordingFolder() { VoiceRecorder::setRecordingFolder ({}); }
+
+    test::TempFolder temp;
+    juce::File folder = temp.folder;
 };
 
 std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& file)
