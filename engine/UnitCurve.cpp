@@ -11,9 +11,10 @@ double clampUnit (double x) noexcept
     return x < 0.0 ? 0.0 : (x > 1.0 ? 1.0 : x);
 }
 
-bool mapsLogarithmically (int curve, double min) noexcept
+/** A log curve whose range starts below 0 maps linearly instead. */
+bool mapsLogarithmically (double min) noexcept
 {
-    return curve == UnitCurve::logHertz && min >= 0.0;
+    return min >= 0.0;
 }
 
 /** The logarithm of the bottom of a log curve: 0 when the range starts at 0. */
@@ -35,7 +36,7 @@ double normaliseValue (double min, double max, int curve, double value) noexcept
     {
         case UnitCurve::logHertz:
         {
-            if (! mapsLogarithmically (curve, min))
+            if (! mapsLogarithmically (min))
                 return lin;
             const double base = logBase (min);
             const double span = std::abs (std::log (max) - base);
@@ -58,7 +59,7 @@ double denormaliseValue (double min, double max, int curve, double normalised) n
     switch (curve)
     {
         case UnitCurve::logHertz:
-            if (mapsLogarithmically (curve, min))
+            if (mapsLogarithmically (min))
             {
                 const double base = logBase (min);
                 value = std::exp (base + n * std::abs (std::log (max) - base));
