@@ -3,14 +3,8 @@
 
 namespace talvora
 {
-TalvoraModulation::TalvoraModulation (MEngine* e) noexcept
+TalvoraModulation::TalvoraModulation (MEngine* e) noexcept : engine (e)
 {
-    setEngine (e);
-}
-
-void TalvoraModulation::setEngine (MEngine* e) noexcept
-{
-    engine = e;
     const SignalContext* context = e;
     lfo.setContext (context);
     env2.setContext (context);

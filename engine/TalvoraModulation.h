@@ -31,9 +31,6 @@ public:
     TalvoraModulation (const TalvoraModulation&) = delete;
     TalvoraModulation& operator= (const TalvoraModulation&) = delete;
 
-    void setEngine (MEngine* engine) noexcept;
-    MEngine* getEngine() const noexcept { return engine; }
-
     /** The LFO and Env-2 take their settings from source's, or from the
         engine's LFO record 0 and Env-2 record when source is null, with the
         mode: 0 copy and restart, 1 and 3 copy (running state too), 2 settings
