@@ -2,6 +2,7 @@
 #include "engine/EngineKeyTuning.h"
 #include "engine/GlobalSettings.h"
 #include "engine/MTalvoraPool.h"
+#include "engine/StateStream.h"
 #include "engine/VoiceManager.h"
 #include "engine/dsp/FactorySamples.h"
 #include "engine/dsp/WavetableBank.h"
@@ -10,10 +11,6 @@
 
 namespace talvora
 {
-namespace
-{
-constexpr uint32_t stateMagic = 0xf2b49e2c;
-}
 
 MEngine::MEngine (juce::AudioProcessor* owner, MillisecondClock& c)
     : processor (owner), clock (c)
@@ -279,13 +276,17 @@ void MEngine::timerTick()
     // Cloud resets and change messages that host automation or MIDI learn
     // asked for on the audio thread are carried out here, on the message thread.
     runDeferredWork();
+    requestStampedFullRender (false);
+}
 
+void MEngine::requestStampedFullRender (bool evenIfRecent)
+{
     auto stamp = renderStamp.load();
     if (stamp == 0)
         return;
 
     // Unsigned difference: correct across the counter's wrap after 49 days.
-    if ((uint32_t) (clock.now() - stamp) <= fullRenderDelayMs)
+    if (! evenIfRecent && (uint32_t) (clock.now() - stamp) <= fullRenderDelayMs)
         return;
 
     if (renderStamp.compare_exchange_strong (stamp, 0))
@@ -338,10 +339,8 @@ bool MEngine::looksLikeState (const void* data, int sizeInBytes) noexcept
 {
     if (data == nullptr || sizeInBytes < 8)
         return false;
-    const auto* bytes = static_cast<const uint8_t*> (data);
-    const uint32_t magic = (uint32_t) bytes[0] | ((uint32_t) bytes[1] << 8)
-                         | ((uint32_t) bytes[2] << 16) | ((uint32_t) bytes[3] << 24);
-    return magic == stateMagic;
+    StateStream::Reader reader (data, (size_t) sizeInBytes);
+    return (uint32_t) reader.readInt() == StateStream::magic;
 }
 
 //==============================================================================

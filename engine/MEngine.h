@@ -130,6 +130,10 @@ public:
     /** The 40 ms timer's work: a full re-render one second after the last
         cloud-affecting change. Public so tests can drive it with their clock. */
     void timerTick();
+    /** The full re-render that cloud-affecting changes stamp: asked for once
+        the stamp is older than fullRenderDelayMs, or at once with evenIfRecent
+        (an offline render that must not wait). Message thread. */
+    void requestStampedFullRender (bool evenIfRecent);
     void timerCallback() override { timerTick(); }
 
     /** Stops every sounding voice at once and zeroes the meters. */

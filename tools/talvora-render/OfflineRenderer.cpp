@@ -119,8 +119,7 @@ bool OfflineRenderer::render (const RenderOptions& options, juce::AudioBuffer<fl
 bool OfflineRenderer::waitForClouds (MEngine& engine, juce::String& error, int timeoutMs)
 {
     engine.runDeferredWork();
-    if (engine.renderStamp.exchange (0) != 0)
-        engine.getPool().requestRenderAll();
+    engine.requestStampedFullRender (true);
 
     const auto start = juce::Time::getMillisecondCounter();
     while (! engine.getPool().isSettled())
