@@ -1,0 +1,53 @@
+#include "aax/AAX_EffectDescriptions.h"
+
+#include "aax/host/EffectLayout.h"
+#include "plugin/PluginIdentity.h"
+
+#include <string>
+
+namespace
+{
+using namespace aax_layout;
+using Identity = talvora::PluginIdentity;
+
+AAX_Result describeComponent (AAX_IComponentDescriptor& component)
+{
+    const std::string midiOutputName = std::string (Identity::productName) + " Out";
+    const AAX_Result results[] = {
+        component.AddAudioOut (audioOutputField),
+        component.AddAudioBufferLength (bufferLengthField),
+        component.AddPrivateData (processorField, int32_t (sizeof (void*)), 0),
+        component.AddDataInPort (bypassField, bypassPacketSize),
+        component.AddMIDINode (midiInputField, midiNodeInput, Identity::productName, allMidiChannels),
+        component.AddMIDINode (midiOutputField, midiNodeOutput, midiOutputName.c_str(), allMidiChannels),
+    };
+    for (const AAX_Result result : results)
+        if (result != AAX_SUCCESS)
+            return result;
+    return AAX_SUCCESS;
+}
+}
+
+AAX_Result GetEffectDescriptions (AAX_ICollection* collection)
+{
+    if (collection == nullptr)
+        return AAX_ERROR_NULL_OBJECT;
+
+    AAX_IEffectDescriptor* effect = collection->NewDescriptor();
+    AAX_IComponentDescriptor* component = effect != nullptr ? effect->NewComponentDescriptor() : nullptr;
+    if (component == nullptr)
+        return AAX_ERROR_NULL_OBJECT;
+
+    const AAX_Result results[] = {
+        effect->AddName (Identity::productName),
+        describeComponent (*component),
+        effect->AddComponent (component),
+        collection->AddEffect (Identity::aaxIdentifier, effect),
+        collection->SetManufacturerName (Identity::manufacturerName),
+        collection->AddPackageName (Identity::productName),
+    };
+    for (const AAX_Result result : results)
+        if (result != AAX_SUCCESS)
+            return result;
+    return AAX_SUCCESS;
+}

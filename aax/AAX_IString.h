@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+
+/** Text across the AAX boundary: a byte string, NUL-terminated. */
+class AAX_IString
+{
+public:
+    virtual ~AAX_IString() = default;
+    virtual uint32_t Length() const = 0;
+    virtual uint32_t MaxLength() const = 0;
+    virtual const char* Get() const = 0;
+    virtual void Set (const char* text) = 0;
+    virtual AAX_IString& AssignText (const char* text) = 0;
+    virtual AAX_IString& AssignString (const AAX_IString& other) = 0;
+};
