@@ -43,3 +43,12 @@ ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
   build/fuzz/tests/fuzz/talvora_state_fuzz build/fuzz/corpus tests/fuzz/corpus \
   -max_total_time="${TALVORA_FUZZ_SECONDS:-60}" -timeout=10 -max_len=4096 -print_final_stats=1 \
   >/dev/null # the reader's own notes on old streams; libFuzzer reports on stderr
+
+echo "== Fuzzing the AAX controls-state chunk (libFuzzer with ASan+UBSan, bounded time)"
+CC=clang CXX=clang++ TALVORA_TARGETS=talvora_aax_chunk_fuzz bash scripts/build.sh build/fuzz \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVORA_SANITIZE=address -DTALVORA_BUILD_FUZZ=ON \
+  -DTALVORA_BUILD_BENCHMARKS=OFF
+mkdir -p build/fuzz/chunk-corpus
+ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  build/fuzz/tests/fuzz/talvora_aax_chunk_fuzz build/fuzz/chunk-corpus tests/fuzz/chunk-corpus \
+  -max_total_time="${TALVORA_FUZZ_SECONDS:-60}" -timeout=10 -max_len=4096 -print_final_stats=1
