@@ -1,6 +1,9 @@
 #include "aax/AAX_EffectDescriptions.h"
 
+#include "aax/TalvoraAaxEffect.h"
+#include "aax/TalvoraAaxGUI.h"
 #include "aax/host/EffectLayout.h"
+#include "aax/host/ProcessContext.h"
 #include "plugin/PluginIdentity.h"
 
 #include <string>
@@ -12,6 +15,7 @@ using Identity = talvora::PluginIdentity;
 
 AAX_Result describeComponent (AAX_IComponentDescriptor& component)
 {
+    int32_t processProcId = 0;
     const std::string midiOutputName = std::string (Identity::productName) + " Out";
     const AAX_Result results[] = {
         component.AddAudioOut (audioOutputField),
@@ -20,6 +24,8 @@ AAX_Result describeComponent (AAX_IComponentDescriptor& component)
         component.AddDataInPort (bypassField, bypassPacketSize),
         component.AddMIDINode (midiInputField, midiNodeInput, Identity::productName, allMidiChannels),
         component.AddMIDINode (midiOutputField, midiNodeOutput, midiOutputName.c_str(), allMidiChannels),
+        component.AddProcessProc_Native (reinterpret_cast<void*> (&TalvoraAaxEffect::processInstances), nullptr,
+                                         nullptr, nullptr, &processProcId),
     };
     for (const AAX_Result result : results)
         if (result != AAX_SUCCESS)
@@ -40,6 +46,8 @@ AAX_Result GetEffectDescriptions (AAX_ICollection* collection)
 
     const AAX_Result results[] = {
         effect->AddName (Identity::productName),
+        effect->AddProcPtr (reinterpret_cast<void*> (&TalvoraAaxEffect::create), AAX_ProcPtrID_Create_EffectParameters),
+        effect->AddProcPtr (reinterpret_cast<void*> (&TalvoraAaxGUI::create), AAX_ProcPtrID_Create_EffectGUI),
         describeComponent (*component),
         effect->AddComponent (component),
         collection->AddEffect (Identity::aaxIdentifier, effect),

@@ -11,6 +11,9 @@ set_target_properties(talvora_aax_objects PROPERTIES
   VISIBILITY_INLINES_HIDDEN ON
   POSITION_INDEPENDENT_CODE ON)
 target_compile_options(talvora_aax_objects PRIVATE -Wall -Wextra)
+# The bridge to the processor builds against the product's shared code.
+target_link_libraries(talvora_aax_objects PUBLIC Talvora)
+target_include_directories(talvora_aax_objects PUBLIC $<TARGET_PROPERTY:Talvora,INCLUDE_DIRECTORIES>)
 
 add_library(Talvora_AAX SHARED $<TARGET_OBJECTS:talvora_aax_objects>)
 target_link_libraries(Talvora_AAX PRIVATE Talvora)

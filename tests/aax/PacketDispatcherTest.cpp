@@ -85,7 +85,7 @@ TEST (AaxPacketDispatcher, AnswersTheLastPostAndSkipsFailedHandlers)
     dispatcher.RegisterPacket ("nothing", 7, Handler (&dispatcher, &AAX_CPacketDispatcher::GenerateSingleValuePacket));
     // Two identifiers feeding one packet: generated and posted once per walk.
     dispatcher.RegisterPacket ("7", 6, Handler (&dispatcher, &AAX_CPacketDispatcher::GenerateSingleValuePacket));
-    fixture.host.controller.answer (12, [] (const std::vector<aaxhost::Argument>& arguments) -> int64_t
+    fixture.host.onPost = ([] (const std::vector<aaxhost::Argument>& arguments) -> int64_t
     {
         return arguments[0].integer == 3 ? -20021 : 0;
     });
@@ -113,7 +113,7 @@ TEST (AaxPacketDispatcher, TheOwnerReentersWithoutBlocking)
     InitializedEffect fixture;
     auto& dispatcher = fixture.effect.packetDispatcher;
     bool heldDuringPost = false;
-    fixture.host.controller.answer (12, [&] (const std::vector<aaxhost::Argument>&) -> int64_t
+    fixture.host.onPost = ([&] (const std::vector<aaxhost::Argument>&) -> int64_t
     {
         EXPECT_EQ (dispatcher.SetDirty ("MasterBypassID"), AAX_SUCCESS);
         heldDuringPost = dispatcher.Mutex()->IsOwnedByCurrentThread();
@@ -134,7 +134,7 @@ TEST (AaxPacketDispatcher, AnotherThreadWaitsForTheDispatch)
     std::thread other;
     bool started = false;
 
-    fixture.host.controller.answer (12, [&] (const std::vector<aaxhost::Argument>&) -> int64_t
+    fixture.host.onPost = ([&] (const std::vector<aaxhost::Argument>&) -> int64_t
     {
         if (started)
             return 0;

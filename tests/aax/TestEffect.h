@@ -10,6 +10,7 @@
 #include "aax/host/AcfIdentifiers.h"
 
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -84,24 +85,38 @@ struct RecordedHost
                 return confirmTo->UpdateParameterNormalizedValue (static_cast<const char*> (arguments[0].pointer),
                                                                   arguments[1].real, 0);
             });
+
+        // Posted bytes are copied at once: the packet's buffer is reused.
+        controller.answer (12, [this] (const std::vector<aaxhost::Argument>& arguments) -> int64_t
+        {
+            const auto* bytes = static_cast<const unsigned char*> (arguments[1].pointer);
+            std::string text = arguments[0].text + ":" + arguments[2].text + ":";
+            for (int64_t i = 0; i < arguments[2].integer; ++i)
+                text += (i > 0 ? " " : "") + std::to_string (bytes[i]);
+            posted.push_back (text);
+            return onPost != nullptr ? onPost (arguments) : 0;
+        });
     }
 
     IACFUnknown* unknown() { return controller.unknown(); }
 
     /** "field:size:b0 b1 ..." of every packet posted, in order. */
-    std::vector<std::string> posts() const
+    const std::vector<std::string>& posts() const { return posted; }
+
+    /** The operations the host received, from the given call on. */
+    std::vector<std::string> operations (size_t from = 0) const
     {
-        std::vector<std::string> described;
-        for (const auto* call : environment.callsTo ("PostPacket"))
-        {
-            const auto* bytes = static_cast<const unsigned char*> (call->arguments[1].pointer);
-            std::string text = call->arguments[0].text + ":" + call->arguments[2].text + ":";
-            for (int64_t i = 0; i < call->arguments[2].integer; ++i)
-                text += (i > 0 ? " " : "") + std::to_string (bytes[i]);
-            described.push_back (text);
-        }
-        return described;
+        std::vector<std::string> names;
+        for (size_t i = from; i < environment.calls.size(); ++i)
+            names.push_back (environment.calls[i].operation);
+        return names;
     }
+
+    /** What a post answers (0 when not set), called after it is recorded. */
+    std::function<int64_t (const std::vector<aaxhost::Argument>&)> onPost;
+
+private:
+    std::vector<std::string> posted;
 };
 
 /** A chunk record with room for the given data size. */

@@ -1,0 +1,254 @@
+#include "TestEffect.h"
+#include "aax/TalvoraAaxEffect.h"
+#include "aax/TalvoraAaxGUI.h"
+#include "aax/host/EffectLayout.h"
+#include "engine/StateStream.h"
+#include "support/RealtimeGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+using aaxtest::ChunkBuffer;
+using aaxtest::RecordedHost;
+
+/** A host MIDI input node holding one block's messages. */
+class MidiInput final : public AAX_IMIDINode
+{
+public:
+    AAX_CMidiStream* GetNodeBuffer() override
+    {
+        stream.mBufferSize = uint32_t (packets.size());
+        stream.mBuffer = packets.data();
+        return &stream;
+    }
+    ACFRESULT PostMIDIPacket (AAX_CMidiPacket*) override { return AAX_ERROR_UNIMPLEMENTED; }
+
+    std::vector<AAX_CMidiPacket> packets;
+
+private:
+    AAX_CMidiStream stream {};
+};
+
+/** One instance as the host runs it: the effect, its recording host and the
+    fields its process procedure reads. */
+struct Instance
+{
+    Instance()
+    {
+        host.controller.answer (4, [] (const std::vector<aaxhost::Argument>& arguments) -> int64_t
+        {
+            *static_cast<float*> (const_cast<void*> (arguments[0].pointer)) = 48000.0f;
+            return 0;
+        });
+        effect->AddRef();
+        EXPECT_EQ (effect->Initialize (host.unknown()), AAX_SUCCESS);
+        EXPECT_EQ (effect->ResetFieldData (aax_layout::processorField, &privateBlock, sizeof (privateBlock)), AAX_SUCCESS);
+
+        fields[aax_layout::audioOutputField] = channels;
+        fields[aax_layout::bufferLengthField] = &length;
+        fields[aax_layout::processorField] = &privateBlock;
+        fields[aax_layout::bypassField] = &bypass;
+        fields[aax_layout::midiInputField] = static_cast<AAX_IMIDINode*> (&midiIn);
+        fields[aax_layout::midiOutputField] = nullptr;
+    }
+
+    ~Instance()
+    {
+        effect->Uninitialize();
+        EXPECT_EQ (effect->Release(), 0u);
+        EXPECT_TRUE (host.environment.unbalancedObjects().empty());
+    }
+
+    /** Runs one block of n samples; answers its peak. */
+    float play (int n)
+    {
+        length = n;
+        void* instances[] = { fields };
+        TalvoraAaxEffect::processInstances (instances, instances + 1);
+        midiIn.packets.clear();
+        float peak = 0.0f;
+        for (int i = 0; i < n; ++i)
+            peak = std::max ({ peak, std::abs (left[size_t (i)]), std::abs (right[size_t (i)]) });
+        return peak;
+    }
+
+    ChunkBuffer chunk (uint32_t chunkId)
+    {
+        uint32_t size = 0;
+        EXPECT_EQ (effect->GetChunkSize (chunkId, &size), AAX_SUCCESS);
+        ChunkBuffer buffer (size);
+        EXPECT_EQ (effect->GetChunk (chunkId, buffer.record()), AAX_SUCCESS);
+        return buffer;
+    }
+
+    TalvoraAaxEffect* effect = new TalvoraAaxEffect();
+    RecordedHost host { effect };
+    TalvoraAaxEffect* privateBlock = nullptr;
+    std::vector<float> left = std::vector<float> (4096), right = std::vector<float> (4096);
+    float* channels[2] = { left.data(), right.data() };
+    int32_t length = 0;
+    int32_t bypass = 0;
+    MidiInput midiIn;
+    void* fields[6] {};
+};
+
+TEST (TalvoraAaxEffect, OffersTheProcessorsParametersAndTheBypass)
+{
+    Instance a;
+    auto& e = *a.effect;
+    EXPECT_EQ (e.getSampleRate(), 48000.0) << "prepared at the controller's rate";
+
+    int32_t count = 0;
+    e.GetNumberOfParameters (&count);
+    EXPECT_EQ (count, 129);
+
+    int32_t steps = 0;
+    EXPECT_EQ (e.GetParameterNumberOfSteps ("13", &steps), AAX_SUCCESS);
+    EXPECT_EQ (steps, 2);
+    EXPECT_EQ (e.GetParameterNumberOfSteps ("0", &steps), AAX_SUCCESS);
+    EXPECT_EQ (steps, 2147483647);
+
+    AAX_CString text;
+    EXPECT_EQ (e.GetParameterName ("0", &text), AAX_SUCCESS);
+    EXPECT_STREQ (text.Get(), e.getProcessor().getParameters()[0]->getName (1024).toRawUTF8());
+    EXPECT_EQ (e.GetParameterName ("MasterBypassID", &text), AAX_SUCCESS);
+    EXPECT_STREQ (text.Get(), "Master Bypass");
+
+    // A host-side edit: touch, a request the host confirms (and the
+    // parameter then reports), release.
+    const size_t before = a.host.environment.calls.size();
+    EXPECT_EQ (e.SetParameterNormalizedValue ("0", 0.5), AAX_SUCCESS);
+    EXPECT_EQ (a.host.operations (before), (std::vector<std::string> { "RequestTouch", "RequestValue", "ReportValue", "RequestRelease" }));
+    EXPECT_FLOAT_EQ (e.getProcessor().getParameters()[0]->getValue(), 0.5f);
+    EXPECT_EQ (e.GetParameterStringFromValue ("0", 0.5, &text, 32), AAX_SUCCESS);
+    EXPECT_NE (std::string (text.Get()).find ("-11.7"), std::string::npos) << text.Get();
+
+    // The bypass reaches the algorithm's field 3.
+    e.GenerateCoefficients();
+    e.UpdateParameterNormalizedValue ("MasterBypassID", 1.0, 0);
+    e.GenerateCoefficients();
+    EXPECT_EQ (a.host.posts(), (std::vector<std::string> { "3:4:0 0 0 0", "3:4:1 0 0 0" }));
+}
+
+TEST (TalvoraAaxEffect, EditorEditsReachTheHostOnce)
+{
+    Instance a;
+    auto* parameter = a.effect->getProcessor().getParameters()[5];
+    const size_t before = a.host.environment.calls.size();
+
+    parameter->beginChangeGesture();
+    parameter->setValueNotifyingHost (0.25f);
+    parameter->endChangeGesture();
+
+    // The gesture's touch and release around the write's own.
+    EXPECT_EQ (a.host.operations (before), (std::vector<std::string> { "RequestTouch", "RequestTouch", "RequestValue", "ReportValue",
+                                                                       "RequestRelease", "RequestRelease" }));
+    for (size_t i = before; i < a.host.environment.calls.size(); ++i)
+        EXPECT_EQ (a.host.environment.calls[i].arguments[0].text, "\"5\"");
+    double value = -1.0;
+    a.effect->GetParameterNormalizedValue ("5", &value);
+    EXPECT_NEAR (value, parameter->getValue(), 1e-6);
+}
+
+TEST (TalvoraAaxEffect, BothChunksCarryTheStateToAnotherInstance)
+{
+    Instance a;
+    a.effect->SetParameterNormalizedValue ("0", 0.5);
+    a.effect->SetParameterNormalizedValue ("3", 0.75);
+
+    uint32_t chunkCount = 0;
+    int32_t chunks = 0;
+    EXPECT_EQ (a.effect->GetNumberOfChunks (&chunks), AAX_SUCCESS);
+    EXPECT_EQ (chunks, 2);
+    EXPECT_EQ (a.effect->GetChunkIDFromIndex (1, &chunkCount), AAX_SUCCESS);
+    EXPECT_EQ (chunkCount, TalvoraAaxEffect::stateChunkID);
+
+    ChunkBuffer fresh (16);
+    EXPECT_EQ (a.effect->GetChunk (TalvoraAaxEffect::stateChunkID, fresh.record()), AAX_ERROR_INCORRECT_CHUNK_SIZE)
+        << "the state chunk is written only after its size was asked";
+
+    auto state = a.chunk (TalvoraAaxEffect::stateChunkID);
+    auto controls = a.chunk (AAX_ControlsStateChunkID);
+    EXPECT_EQ (controls.record()->fSize, 2012);
+    ASSERT_GE (state.record()->fSize, 4);
+    const auto data = state.data();
+    uint32_t magic = 0;
+    std::memcpy (&magic, data.data(), 4);
+    EXPECT_EQ (magic, talvora::StateStream::magic);
+
+    Instance b;
+    EXPECT_EQ (b.effect->SetChunk (TalvoraAaxEffect::stateChunkID, state.record()), AAX_SUCCESS);
+    EXPECT_EQ (b.effect->SetChunk (AAX_ControlsStateChunkID, controls.record()), AAX_SUCCESS);
+    AAX_CBoolean equal = 0;
+    EXPECT_EQ (b.effect->CompareActiveChunk (controls.record(), &equal), AAX_SUCCESS);
+    EXPECT_EQ (equal, 1);
+    double value = 0.0;
+    b.effect->GetParameterNormalizedValue ("3", &value);
+    EXPECT_NEAR (value, 0.75, 1e-5);
+}
+
+TEST (TalvoraAaxEffect, TheProcessProcedurePlaysMidiWithoutAllocating)
+{
+    Instance a;
+    EXPECT_EQ (a.play (256), 0.0f) << "silent before a note";
+
+    AAX_CMidiPacket noteOn {};
+    noteOn.mTimestamp = 10;
+    noteOn.mLength = 3;
+    noteOn.mData[0] = 0x90;
+    noteOn.mData[1] = 60;
+    noteOn.mData[2] = 100;
+    a.midiIn.packets.push_back (noteOn);
+    float peak = a.play (256);
+    for (int block = 0; block < 20; ++block)
+        peak = std::max (peak, a.play (256));
+    EXPECT_GT (peak, 0.0f);
+
+    int allocations = -1;
+    {
+        talvora::test::RealtimeGuard guard;
+        a.play (256);
+        a.play (2000); // longer than the prepared block: played in spans
+        allocations = guard.getAllocations();
+    }
+    EXPECT_EQ (allocations, 0);
+
+    a.bypass = 1;
+    EXPECT_EQ (a.play (256), 0.0f) << "bypassed, the processor plays its bypass";
+}
+
+TEST (TalvoraAaxEffect, TheGuiHasNoViewBeforeAWindowAndReleasesCleanly)
+{
+    Instance a;
+    RecordedHost guiHost;
+    guiHost.controller.alsoAnswer (acf::IID_AutomationDelegateV1, guiHost.delegate);
+
+    /** The GUI's host unknown: the instance's effect parameters and a controller. */
+    struct HostUnknown final : IACFUnknown
+    {
+        IACFUnknown* controller;
+        IACFUnknown* effect;
+        ACFRESULT QueryInterface (const acfUID& iid, void** object) override
+        {
+            return (iid == acf::IID_EffectParametersV1 ? effect : controller)->QueryInterface (iid, object);
+        }
+        uint32_t AddRef() override { return 1; }
+        uint32_t Release() override { return 1; }
+    } hostUnknown;
+    hostUnknown.controller = guiHost.unknown();
+    hostUnknown.effect = a.effect;
+
+    auto* gui = static_cast<TalvoraAaxGUI*> (TalvoraAaxGUI::create());
+    gui->AddRef();
+    EXPECT_EQ (gui->Initialize (&hostUnknown), AAX_SUCCESS);
+    AAX_Point size { -1.0f, -1.0f };
+    EXPECT_EQ (gui->GetViewSize (&size), AAX_ERROR_NULL_OBJECT);
+    EXPECT_EQ (gui->GetViewSize (nullptr), AAX_ERROR_NULL_ARGUMENT);
+    EXPECT_EQ (gui->SetViewContainer (nullptr), AAX_SUCCESS) << "detaching nothing is harmless";
+    EXPECT_EQ (gui->Release(), 0u);
+    EXPECT_TRUE (guiHost.environment.unbalancedObjects().empty());
+}
+}
