@@ -41,13 +41,18 @@ AAX_Result GetEffectDescriptions (AAX_ICollection* collection)
 
     AAX_IEffectDescriptor* effect = collection->NewDescriptor();
     AAX_IComponentDescriptor* component = effect != nullptr ? effect->NewComponentDescriptor() : nullptr;
-    if (component == nullptr)
+    AAX_IPropertyMap* properties = effect != nullptr ? effect->NewPropertyMap() : nullptr;
+    if (component == nullptr || properties == nullptr)
         return AAX_ERROR_NULL_OBJECT;
 
+    // A synthesizer: no audio input, a stereo output.
     const AAX_Result results[] = {
         effect->AddName (Identity::productName),
         effect->AddProcPtr (reinterpret_cast<void*> (&TalvoraAaxEffect::create), AAX_ProcPtrID_Create_EffectParameters),
         effect->AddProcPtr (reinterpret_cast<void*> (&TalvoraAaxGUI::create), AAX_ProcPtrID_Create_EffectGUI),
+        properties->AddProperty (inputStemFormatProperty, noStem),
+        properties->AddProperty (outputStemFormatProperty, stereoStem),
+        effect->SetProperties (properties),
         describeComponent (*component),
         effect->AddComponent (component),
         collection->AddEffect (Identity::aaxIdentifier, effect),

@@ -10,6 +10,9 @@
     descriptors and property maps made through it (it owns them). */
 class AAX_VCollection : public AAX_ICollection
 {
+    // Declared first so the host unknown is released after everything else.
+    AAX_HostReference hostUnknown;
+
     AAX_WRAPPER_BODY (AAX_COLLECTION_OPERATIONS, AAX_COLLECTION_HELD)
 
     /** Adds one reference to hostUnknown and queries its description host
@@ -22,7 +25,6 @@ class AAX_VCollection : public AAX_ICollection
     IACFHostCollectionV1* HostCollection() const { return interfaces.held<0>(); }
 
 private:
-    AAX_HostReference hostUnknown;
     AAX_VDescriptionHost descriptionHost;
     std::vector<std::unique_ptr<AAX_IEffectDescriptor>> descriptors;
     std::vector<std::unique_ptr<AAX_IPropertyMap>> propertyMaps;

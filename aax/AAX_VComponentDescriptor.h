@@ -8,6 +8,9 @@
 /** One processing component of an effect description. */
 class AAX_VComponentDescriptor : public AAX_IComponentDescriptor
 {
+    // Declared first so the host unknown is released after everything else.
+    AAX_HostReference hostUnknown;
+
     AAX_WRAPPER_BODY (AAX_COMPONENT_DESCRIPTOR_OPERATIONS, AAX_COMPONENT_DESCRIPTOR_HELD)
 
     /** Creates the host's component descriptor through the class factory of
@@ -23,6 +26,5 @@ class AAX_VComponentDescriptor : public AAX_IComponentDescriptor
 private:
     AAX_IPropertyMap* mapForNativeProc (AAX_IPropertyMap* properties);
 
-    AAX_HostReference hostUnknown;
     std::vector<std::unique_ptr<AAX_IPropertyMap>> propertyMaps;
 };

@@ -9,6 +9,9 @@
     made through it (it owns them). */
 class AAX_VEffectDescriptor : public AAX_IEffectDescriptor
 {
+    // Declared first so the host unknown is released after everything else.
+    AAX_HostReference hostUnknown;
+
     AAX_WRAPPER_BODY (AAX_EFFECT_DESCRIPTOR_OPERATIONS, AAX_EFFECT_DESCRIPTOR_HELD)
 
     /** Creates the host's effect descriptor through the class factory of
@@ -19,7 +22,6 @@ class AAX_VEffectDescriptor : public AAX_IEffectDescriptor
     IACFUnknown* HostInterface() const { return interfaces.held<0>(); }
 
 private:
-    AAX_HostReference hostUnknown;
     std::vector<std::unique_ptr<AAX_IComponentDescriptor>> components;
     std::vector<std::unique_ptr<AAX_IPropertyMap>> propertyMaps;
 };

@@ -1,7 +1,7 @@
 # Loads Talvora_AAX through aax-fakehost and checks what the host saw: a
-# successful registration, the effect with its manufacturer and package, the
-# MIDI nodes, the 4-byte bypass port on field 3, an unloadable module and
-# every host reference given back.
+# successful registration, the effect with its manufacturer and package, no
+# input and a stereo output, the MIDI nodes, the 4-byte bypass port on field
+# 3, an unloadable module and every host reference given back.
 execute_process(COMMAND ${HOST} ${LIBRARY}
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
@@ -18,6 +18,9 @@ foreach(expected
     "AddMIDINode(5, 1, \"Talvora Out\", 65535)"
     "AddDataInPort(3, 4)"
     "AddAudioOut(0)"
+    "AddProperty(51, -65536)"
+    "AddProperty(52, 131074)"
+    "EffectDescriptor.v1[8] SetProperties(ptr:"
     "can unload now: 0"
     "references: balanced")
   string(FIND "${out}" "${expected}" at)
