@@ -49,29 +49,6 @@ struct WithLookAndFeel : ::testing::Test
         pumpPending();
         setDefaultLookAndFeel (nullptr);
     }
-
-    static juce::Component* openMenuWindow()
-    {
-        pumpUntil ([] { return findDesktopWindows ("menu").size() == 1 && findDesktopWindows ("menu")[0]->isShowing(); });
-        auto windows = findDesktopWindows ("menu");
-        return windows.isEmpty() ? nullptr : windows.getLast();
-    }
-
-    static juce::Array<juce::Component*> rows (juce::Component& menuWindow)
-    {
-        juce::Array<juce::Component*> found;
-        for (auto* child : menuWindow.getChildren())
-            if (child->isVisible() && child->getHeight() > 0)
-                found.add (child);
-        std::sort (found.begin(), found.end(), [] (auto* a, auto* b) { return a->getY() < b->getY(); });
-        return found;
-    }
-
-    static juce::String rowText (juce::Component& row)
-    {
-        auto* handler = row.getAccessibilityHandler();
-        return handler != nullptr ? handler->getTitle() : juce::String();
-    }
 };
 }
 
@@ -279,10 +256,10 @@ TEST_F (WithLookAndFeel, ListRowsFollowTheBoxHeightAndTheListIsAtLeastAsWide)
         TestWindow window (box, { 200, 100 });
 
         box.showPopup();
-        auto* menu = openMenuWindow();
+        auto* menu = waitForMenuWindow();
         ASSERT_NE (menu, nullptr);
         EXPECT_TRUE (box.isPopupActive());
-        for (auto* r : rows (*menu))
+        for (auto* r : menuRows (*menu))
             EXPECT_EQ (r->getHeight(), row.rowHeight);
         EXPECT_GE (menu->getWidth(), 150);
         EXPECT_GE (menu->getY(), box.getScreenBounds().getBottom() - 1) << "opens below the box";
@@ -301,11 +278,11 @@ TEST_F (WithLookAndFeel, EmptyBoxOffersOnlyNoChoices)
     TestWindow window (box);
 
     box.showPopup();
-    auto* menu = openMenuWindow();
+    auto* menu = waitForMenuWindow();
     ASSERT_NE (menu, nullptr);
-    const auto shown = rows (*menu);
+    const auto shown = menuRows (*menu);
     ASSERT_EQ (shown.size(), 1);
-    EXPECT_EQ (rowText (*shown[0]), "(no choices)");
+    EXPECT_EQ (menuRowText (*shown[0]), "(no choices)");
 
     const auto centre = shown[0]->getScreenBounds().getCentre();
     moveOnScreen (*menu, centre);
@@ -332,9 +309,9 @@ TEST_F (WithLookAndFeel, ChoosingSelectsOnceAndTheTickedEntryAgainNotifiesNothin
     {
         SCOPED_TRACE (round);
         window.click ({ 60, 10 });
-        auto* menu = openMenuWindow();
+        auto* menu = waitForMenuWindow();
         ASSERT_NE (menu, nullptr);
-        const auto second = rows (*menu)[1]->getScreenBounds().getCentre();
+        const auto second = menuRows (*menu)[1]->getScreenBounds().getCentre();
         moveOnScreen (*menu, second);
         pumpFor (300);
         clickOnScreen (*menu, second);
@@ -406,7 +383,7 @@ TEST_F (WithLookAndFeel, PresetListUsesTheMainComponentsDarkLookAndFeel)
         TestWindow window (parent);
 
         box.showPopup();
-        auto* menu = openMenuWindow();
+        auto* menu = waitForMenuWindow();
         ASSERT_NE (menu, nullptr);
         EXPECT_EQ (&menu->getLookAndFeel() == &main.darkLookAndFeel, row.dark);
         if (row.dark)
@@ -428,7 +405,7 @@ TEST_F (WithLookAndFeel, DeletingABoxWithAnOpenListClosesTheList)
     {
         TestWindow window (*box);
         box->showPopup();
-        ASSERT_NE (openMenuWindow(), nullptr);
+        ASSERT_NE (waitForMenuWindow(), nullptr);
     }
     box.reset();
     EXPECT_TRUE (pumpUntil ([] { return findDesktopWindows ("menu").isEmpty(); }));
