@@ -12,9 +12,12 @@ bash scripts/setup.sh
 # The AAX library, its tests and the stand-in host that loads it.
 AAX_TARGETS="Talvora_AAX aax-fakehost talvora_aax_tests"
 
+# Every stage runs under its own X server: the GUI tests (label gui) open windows.
+# -noreset keeps the server from resetting (and refusing connections) whenever
+# one test program leaves and the next has not connected yet.
 run_ctest() {
   local dir="$1"; shift
-  (cd "$dir" && ctest --output-on-failure -j "$(nproc)" "$@")
+  (cd "$dir" && xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --output-on-failure -j "$(nproc)" "$@")
 }
 
 echo "== Release build"
@@ -22,13 +25,13 @@ bash scripts/build.sh build/release -DCMAKE_BUILD_TYPE=Release
 run_ctest build/release
 
 echo "== AddressSanitizer + UndefinedBehaviourSanitizer"
-TALVORA_TARGETS="talvora_tests $AAX_TARGETS" bash scripts/build.sh build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+TALVORA_TARGETS="talvora_tests talvora_gui_tests $AAX_TARGETS" bash scripts/build.sh build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTALVORA_SANITIZE=address -DTALVORA_BUILD_BENCHMARKS=OFF
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_ctest build/asan
 
 echo "== ThreadSanitizer"
-TALVORA_TARGETS="talvora_tests $AAX_TARGETS" bash scripts/build.sh build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+TALVORA_TARGETS="talvora_tests talvora_gui_tests $AAX_TARGETS" bash scripts/build.sh build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTALVORA_SANITIZE=thread -DTALVORA_BUILD_BENCHMARKS=OFF
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$ROOT/tests/tsan.supp" \
   run_ctest build/tsan
