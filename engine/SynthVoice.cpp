@@ -3,6 +3,7 @@
 #include "engine/MEngine.h"
 #include "engine/VoiceManager.h"
 #include "engine/VoiceRecorder.h"
+#include "engine/dsp/DelayNetwork.h"
 #include "engine/dsp/VectorOps.h"
 
 #include <cmath>
@@ -32,7 +33,7 @@ SynthVoice::SynthVoice (MEngine& e, int slotIndex)
         ramp.rampMs = 100.0f;
     dryRamp.rampMs = 100.0f;
     wetRamp.rampMs = 100.0f;
-    setTalvoraActive (engine.talvoraActive.load());
+    setTalvoraActive (engine.talvoraActive.load(), engine.sound.talvora.freeze);
 }
 
 SynthVoice::~SynthVoice() = default;
@@ -234,10 +235,16 @@ void SynthVoice::endNote() noexcept
         recorder->stop();
 }
 
-void SynthVoice::setTalvoraActive (bool on) noexcept
+void SynthVoice::setTalvoraActive (bool on, bool withLoop)
 {
+    cloudsOn = on;
+    loopOn = withLoop;
     for (auto& slot : cloudSlots)
+    {
         slot->active.store (on);
+        const bool holdsLoop = slot->getNetwork().getStore (DelayNetwork::feedbackStore).getMemoryBytes() > 0;
+        slot->setVoiceStores (on, withLoop || (holdsLoop && isSounding()));
+    }
 }
 
 bool SynthVoice::isCopyingCloud() const noexcept
@@ -264,6 +271,7 @@ void SynthVoice::setSampleRate (double rate)
     sampleRate = rate > 0.0 && std::isfinite (rate) ? rate : 44100.0;
     for (auto& slot : cloudSlots)
         slot->setSampleRate ((float) sampleRate);
+    setTalvoraActive (cloudsOn, loopOn);
     oscillators.setSampleRate ((float) sampleRate);
     filter.setSampleRate ((float) sampleRate);
     glide.setSampleRate (sampleRate);

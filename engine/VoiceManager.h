@@ -37,7 +37,11 @@ public:
     void stopVoices (int count) noexcept;
     int getNumSoundingVoices() const noexcept;
     int getNumAllocatedVoices() const noexcept { return allocatedVoices; }
+    /** Stops every voice, then the voices play (or not) the delay clouds. */
     void setTalvoraActive (bool on);
+    /** After a cloud reset (audio held busy): each voice holds the delay rings
+        the clouds need now, the loop's only while "Talv-Freeze" is on. */
+    void updateCloudStores();
     void setSampleRate (double rate);
 
     /** Play-recency rank per key (the render pool follows it). */

@@ -1,7 +1,8 @@
 // Resident memory and load time of one engine, step by step, as a host would
 // drive it: construct, prepare (44.1 kHz, 512-sample blocks), 16 voices, the
-// delay clouds on, every cloud rendered, then 16 held notes for 12 s (long
-// enough for every voice to take over its cloud's whole history).
+// delay clouds on, every cloud rendered (once, then both rows of every key),
+// then 16 held notes for 12 s (long enough for every voice to take over its
+// cloud's whole history).
 //
 //   talvora_memory_report [sample rate]
 //
@@ -92,7 +93,17 @@ int runReport (double rate)
     buffer.clear();
     engine->process (buffer, midi);   // swaps every rendered cloud in
     report.step ("every cloud rendered", renderSeconds);
-    std::printf ("%-28s %8.1f MB of pool stores\n", "", (double) engine->getPool().getStoreBytes() / 1.0e6);
+
+    // The second render fills the other row of every key: both rows hold a render.
+    engine->setValue (P::renderRequest, 1.0f, 0);
+    if (! talvora::OfflineRenderer::waitForClouds (*engine, error, 600000))
+    {
+        std::printf ("%s\n", error.toRawUTF8());
+        return 1;
+    }
+    engine->process (buffer, midi);
+    report.step ("both rows rendered");
+    std::printf ("%-28s %8.1f MB of pool stores held\n", "", (double) engine->getPool().getStoreBytes() / 1.0e6);
 
     for (int v = 0; v < 16; ++v)
         midi.addEvent (juce::MidiMessage::noteOn (1, 40 + v * 2, (juce::uint8) 100), 0);

@@ -39,31 +39,35 @@ void DelayNetwork::setSampleRate (float rate)
         t.setSampleRate (rate);
 }
 
-void DelayNetwork::allocateVoiceStores()
+void DelayNetwork::allocateVoiceStores (bool withLoop)
 {
     for (int g = 0; g < numGroups; ++g)
-        stores[(size_t) g].allocate (MDelayBase::storeSamplesFor (voiceGroupStoreMs, sampleRate));
-    stores[feedbackStore].allocate (MDelayBase::storeSamplesFor (MFeedbackDelay::storeMs, sampleRate));
+        stores[(size_t) g].reserve (MDelayBase::storeSamplesFor (voiceGroupStoreMs, sampleRate));
+    if (withLoop)
+        stores[feedbackStore].reserve (MDelayBase::storeSamplesFor (MFeedbackDelay::storeMs, sampleRate));
+    else
+        stores[feedbackStore].release();
 }
 
-void DelayNetwork::allocateCloudStores (bool active, bool isVoice)
+void DelayNetwork::releaseStores()
+{
+    for (auto& s : stores)
+        s.release();
+}
+
+void DelayNetwork::allocateCloudStores (bool active, bool frozen)
 {
     if (! active)
     {
-        // A voice keeps its memory so it never frees on the thread that plays it.
-        for (auto& s : stores)
-        {
-            if (isVoice)
-                s.allocate (0);
-            else
-                s.release();
-        }
+        releaseStores();
         return;
     }
 
-    stores[feedbackStore].allocate (MDelayBase::storeSamplesFor (MFeedbackDelay::storeMs, sampleRate));
-    if (isVoice)
-        return;
+    // Only the frozen cloud reads or writes its loop.
+    if (frozen)
+        stores[feedbackStore].allocate (MDelayBase::storeSamplesFor (MFeedbackDelay::storeMs, sampleRate));
+    else
+        stores[feedbackStore].release();
 
     for (int g = 0; g < numGroups; ++g)
     {
