@@ -28,7 +28,7 @@ void MEngine::resetTalvoras()
     // Queued and running renders leave the worker (and finished ones not yet
     // swapped in are discarded) before any cloud is reset.
     pool->resetAll();
-    // The voices' rings follow what the clouds now need (a loop only while frozen).
+    // The voices' rings follow what the clouds now need.
     voiceManager->updateCloudStores();
 }
 

@@ -96,10 +96,10 @@ void MTalvora::setSampleRate (float rate)
     sources.setSampleRate (rate);
 }
 
-void MTalvora::setVoiceStores (bool on, bool withLoop)
+void MTalvora::setVoiceStores (bool on, bool loopInUse)
 {
     if (on)
-        network->allocateVoiceStores (withLoop);
+        network->allocateVoiceStores (loopInUse);
     else
         network->releaseStores();
 }

@@ -91,9 +91,8 @@ public:
     void takeOver (const MTalvora& source, int mode) noexcept;
 
     /** Message thread, nothing rendering: a voice cloud's delay rings for the
-        current rate (the loop's only withLoop) while on, none while off. A
-        ring already large enough is kept as it is. */
-    void setVoiceStores (bool on, bool withLoop);
+        current rate while on (DelayNetwork::allocateVoiceStores), none while off. */
+    void setVoiceStores (bool on, bool loopInUse);
 
     /** Every delay block counts as present from now on: nothing more is copied. */
     void stopCopying() noexcept;

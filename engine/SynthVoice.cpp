@@ -3,7 +3,6 @@
 #include "engine/MEngine.h"
 #include "engine/VoiceManager.h"
 #include "engine/VoiceRecorder.h"
-#include "engine/dsp/DelayNetwork.h"
 #include "engine/dsp/VectorOps.h"
 
 #include <cmath>
@@ -235,15 +234,14 @@ void SynthVoice::endNote() noexcept
         recorder->stop();
 }
 
-void SynthVoice::setTalvoraActive (bool on, bool withLoop)
+void SynthVoice::setTalvoraActive (bool on, bool frozen)
 {
     cloudsOn = on;
-    loopOn = withLoop;
+    frozenClouds = frozen;
     for (auto& slot : cloudSlots)
     {
         slot->active.store (on);
-        const bool holdsLoop = slot->getNetwork().getStore (DelayNetwork::feedbackStore).getMemoryBytes() > 0;
-        slot->setVoiceStores (on, withLoop || (holdsLoop && isSounding()));
+        slot->setVoiceStores (on, frozen || isSounding());
     }
 }
 
@@ -271,7 +269,7 @@ void SynthVoice::setSampleRate (double rate)
     sampleRate = rate > 0.0 && std::isfinite (rate) ? rate : 44100.0;
     for (auto& slot : cloudSlots)
         slot->setSampleRate ((float) sampleRate);
-    setTalvoraActive (cloudsOn, loopOn);
+    setTalvoraActive (cloudsOn, frozenClouds);
     oscillators.setSampleRate ((float) sampleRate);
     filter.setSampleRate ((float) sampleRate);
     glide.setSampleRate (sampleRate);

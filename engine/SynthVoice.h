@@ -49,10 +49,10 @@ public:
     /** Also resizes the delay rings the voice holds for the new rate. */
     void setSampleRate (double rate);
     /** Message thread, audio held busy: both cloud slots play (or not) the
-        delay clouds, and hold delay rings only while they do, the loop's only
-        withLoop. A sounding voice keeps a loop ring it already holds (the cloud
-        it plays may still loop); a later call frees it once the voice is silent. */
-    void setTalvoraActive (bool on, bool withLoop);
+        delay clouds, and hold delay rings only while they do. Unless frozen,
+        a silent voice gives back the pages its loop rings have written (a
+        sounding one may still play a loop). */
+    void setTalvoraActive (bool on, bool frozen);
 
     /** True while the voice still copies delay blocks from a pool cloud. */
     bool isCopyingCloud() const noexcept;
@@ -116,7 +116,7 @@ private:
     juce::MidiMessage noteOn;
     Settings settings;
     double sampleRate = 44100.0;
-    bool cloudsOn = false, loopOn = false;
+    bool cloudsOn = false, frozenClouds = false;
     int pitchWheel = 8192;
     int velocity = 0;
     /** The engine's Env-1 change count this voice has taken. */

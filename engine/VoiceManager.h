@@ -40,7 +40,8 @@ public:
     /** Stops every voice, then the voices play (or not) the delay clouds. */
     void setTalvoraActive (bool on);
     /** After a cloud reset (audio held busy): each voice holds the delay rings
-        the clouds need now, the loop's only while "Talv-Freeze" is on. */
+        the clouds need now; while "Talv-Freeze" is off silent voices give back
+        their loop rings' pages. */
     void updateCloudStores();
     void setSampleRate (double rate);
 

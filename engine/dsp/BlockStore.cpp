@@ -72,6 +72,15 @@ void BlockStore::release()
     capacity = length = writePos = writtenEnd = 0;
 }
 
+void BlockStore::returnWrittenPages()
+{
+    if (writtenEnd == 0)
+        return;
+    const int n = capacity;
+    release();
+    allocate (n);
+}
+
 void BlockStore::zeroWritten() noexcept
 {
     if (writtenEnd > 0)

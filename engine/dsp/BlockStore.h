@@ -48,6 +48,10 @@ public:
     /** Frees the samples and flags; the ring becomes empty. */
     void release();
 
+    /** When anything was written: the memory is given back and replaced by
+        fresh zero pages of the same size (a ring of that size, all present). */
+    void returnWrittenPages();
+
     /** Zeroes the ring and sets the write position to 0. Only the part that
         was written since the memory was last zero is cleared. */
     void clear();

@@ -39,14 +39,16 @@ void DelayNetwork::setSampleRate (float rate)
         t.setSampleRate (rate);
 }
 
-void DelayNetwork::allocateVoiceStores (bool withLoop)
+void DelayNetwork::allocateVoiceStores (bool loopInUse)
 {
     for (int g = 0; g < numGroups; ++g)
         stores[(size_t) g].reserve (MDelayBase::storeSamplesFor (voiceGroupStoreMs, sampleRate));
-    if (withLoop)
-        stores[feedbackStore].reserve (MDelayBase::storeSamplesFor (MFeedbackDelay::storeMs, sampleRate));
-    else
-        stores[feedbackStore].release();
+    // The loop's ring stays reserved whatever "Talv-Freeze" says, so a cloud
+    // rendered frozen can always be taken over; while nothing loops it holds no pages.
+    auto& loop = stores[feedbackStore];
+    loop.reserve (MDelayBase::storeSamplesFor (MFeedbackDelay::storeMs, sampleRate));
+    if (! loopInUse)
+        loop.returnWrittenPages();
 }
 
 void DelayNetwork::releaseStores()

@@ -52,11 +52,12 @@ public:
     void setSampleRate (float rate);
     float getSampleRate() const noexcept { return sampleRate; }
 
-    /** Voice networks: memory for group stores of 10000 ms and, withLoop, a
-        loop store of 5000 ms (without it the loop's store is freed). A store
-        whose memory is large enough is left as it is, so a copy under way goes
-        on; new memory is untouched zero pages. */
-    void allocateVoiceStores (bool withLoop = true);
+    /** Voice networks: memory for group stores of 10000 ms and a loop store
+        of 5000 ms, as untouched zero pages, so a ring costs resident memory
+        only where a copy or a write reaches it. A store whose memory is large
+        enough is left as it is, so a copy under way goes on. Unless loopInUse,
+        the pages the loop store has written are given back. */
+    void allocateVoiceStores (bool loopInUse = true);
 
     /** Frees all five stores. */
     void releaseStores();
