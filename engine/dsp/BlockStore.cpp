@@ -164,6 +164,11 @@ void BlockStore::write (const float* block)
     }
     markWritten (writePos + blockSize > length ? length : writePos + blockSize);
     writePos = (writePos + blockSize) & mask;
+
+    // The next write lands on lines last touched a whole ring ago: ask for them now.
+    for (int i = 0; i < blockSize; i += 16)
+        __builtin_prefetch (ring + ((writePos + i) & mask), 1);
+    __builtin_prefetch (ring + ((writePos + blockSize - 1) & mask), 1);
 }
 
 bool BlockStore::copyFrom (const BlockStore& src, bool lazy)

@@ -154,6 +154,15 @@ void DelayNetwork::render (float** stereoOut, float* mono, const DelayModulation
 
     const auto ratios = DelayModulationRatios::from (modulation);
 
+    // Each tap reads its ring far from every other: ask for all of that memory
+    // at once, so the waits overlap instead of following one another.
+    for (auto& t : taps)
+    {
+        const auto& s = stores[(size_t) t.group];
+        if (s.hasSamples())
+            t.prefetchRead ((s.getWritePos() + blockSize) & (s.getLength() - 1));
+    }
+
     stores[0].write (mono);
     VectorOps::fill (mono, 0.0f);
 
