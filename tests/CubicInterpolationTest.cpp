@@ -46,6 +46,7 @@ TEST (CubicInterpolation, EveryBlockReadsExactlyAsTheSampleBySampleFormula)
     for (auto c : { Case { "inside the ring", 300.25f, 0.7f, 301.0f },
                     Case { "across the ring end", 1000.5f, 1.01f, 1023.999f },
                     Case { "just below zero", -3.3f, 0.05f, -0.0001f },
+                    Case { "tiny positions", -3.0e-5f, 1.0e-6f, 1.0e-9f },
                     Case { "whole positions", 5.0f, 1.0f, 0.0f },
                     Case { "far beyond the ring", 5.0e6f, 3.5f, -7.0e5f },
                     Case { "one NaN", 100.0f, 1.0f, nan },

@@ -22,18 +22,27 @@ void evaluate (float* out, const float* y0, const float* y1, const float* y2, co
     }
 }
 
-/** True when every position plus the ring length is finite and within
-    [0, largestDirectPosition): then no position needs the reduction below.
-    Compared as floats (exact here: the bounds are whole floats and a float
-    position plus a power of two up to 2^30 is exact as a double), so the
-    test vectorises. */
+/** True when, for every position p, p + ring length is finite, within
+    [0, largestDirectPosition) and exact as a double (p is 0 or at least
+    ring length / 2^29 in size). Then floor and fraction follow from p alone
+    in float arithmetic with the very results of the double path below: the
+    fraction p - floor (p) is the same exact value rounded once. (A double
+    holds 53 bits: p's lowest bit must lie at most 52 below the sum's highest,
+    which needs |p| >= ring length / 2^29.) Compared as floats (exact here),
+    so the test vectorises. */
 bool allDirect (const float* positions, double ringLength)
 {
     const float lowest = (float) -ringLength;
     const float beyond = (float) (largestDirectPosition - ringLength);
+    const float smallest = (float) (2.0 * ringLength / largestDirectPosition);
     int outside = 0;
     for (int i = 0; i < 64; ++i)
-        outside |= (positions[i] >= lowest) & (positions[i] < beyond) ? 0 : 1;   // NaN fails both
+    {
+        const float p = positions[i];
+        const int inRange = (p >= lowest) & (p < beyond);   // NaN fails both
+        const int exact = (p == 0.0f) | (std::abs (p) >= smallest);
+        outside |= (inRange & exact) ^ 1;
+    }
     return outside == 0;
 }
 }
@@ -45,16 +54,19 @@ void interpolateCubic (float* out, const float* ring, const float* positions, in
 
     if (allDirect (positions, ringLength))
     {
-        // The same arithmetic as below without the per-sample tests, so the
+        // The same results as below without the per-sample tests, so the
         // conversions vectorise; then the neighbours, side by side unless they
-        // straddle the ring end.
+        // straddle the ring end. (f - 2) & mask equals the index below, whose
+        // f is this one plus the ring length.
         int whole[64];
         for (int i = 0; i < 64; ++i)
         {
-            const double e = (double) positions[i] + ringLength;
-            const int f = (int) e;
+            // floor by truncation, one lower for negative fractions.
+            const float p = positions[i];
+            int f = (int) p;
+            f -= (float) f > p ? 1 : 0;
             whole[i] = f;
-            frac[i] = (float) (e - (double) f);
+            frac[i] = p - (float) f;
         }
 
         for (int i = 0; i < 64; ++i)
