@@ -223,9 +223,14 @@ void VoiceManager::setTalvoraActive (bool on)
         return;
     talvoraActive = on;
     stopVoices (0);
+    updateCloudStores();
+}
+
+void VoiceManager::updateCloudStores()
+{
     for (auto& voice : voices)
         if (voice != nullptr)
-            voice->setTalvoraActive (on);
+            voice->setTalvoraActive (talvoraActive, engine.sound.talvora.freeze);
 }
 
 void VoiceManager::setSampleRate (double rate)
