@@ -37,6 +37,16 @@ TEST (EngineTimer, FullRenderExactlyOnceAfterASecondOfQuiet)
     }
 }
 
+TEST (EngineTimer, TheSystemClockMovesWithoutATimerThread)
+{
+    // No engine here: its folder-scanning threads would read the counter and
+    // so move JUCE's approximate one too.
+    auto& clock = MillisecondClock::system();
+    const uint32_t before = clock.now();
+    std::this_thread::sleep_for (std::chrono::milliseconds (30));
+    EXPECT_GE (clock.now() - before, 29u);
+}
+
 TEST (EngineTempo, OnlyAChangedFiniteTempoWithSyncCounts)
 {
     ManualClock clock;
