@@ -216,6 +216,37 @@ TEST (Processor, AudioThreadAllocatesNothing)
     }
 }
 
+TEST (EngineBusy, ReleasingResourcesWaitsForTheRunningBlock)
+{
+    GlissaroAudioProcessor processor;
+    processor.prepareToPlay (44100.0, 64);
+    auto& engine = processor.getEngine();
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    processor.processBlock (buffer, midi);
+    ASSERT_EQ (engine.getVoiceManager().getNumSoundingVoices(), 1);
+
+    // A block is in flight on the "audio thread" (this one) while the host
+    // releases resources from another.
+    ASSERT_TRUE (engine.busy.enterBlock());
+    std::atomic<bool> released { false };
+    std::thread host ([&] { processor.releaseResources(); released.store (true); });
+
+    bool sawBusy = false;
+    for (int i = 0; i < 2000 && ! sawBusy && ! released.load(); ++i)
+    {
+        sawBusy = engine.busy.isBusy();
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+    EXPECT_TRUE (sawBusy) << "the voices were stopped without the busy guard";
+    EXPECT_EQ (engine.getVoiceManager().getNumSoundingVoices(), sawBusy ? 1 : 0) << "stopped under a running block";
+    engine.busy.exitBlock();
+    host.join();
+    EXPECT_EQ (engine.getVoiceManager().getNumSoundingVoices(), 0);
+    EXPECT_FALSE (engine.busy.isBusy());
+}
+
 TEST (EngineBusy, ReconfiguringWhileAudioRunsLosesNoNoteOff)
 {
     // The message thread keeps reconfiguring while the audio thread plays
