@@ -313,6 +313,8 @@ void MEngine::setNumVoices (int n)
 
 void MEngine::releaseResources()
 {
+    // Hosts may call this while a block still runs on the audio thread.
+    ScopedBusy scopedBusy (busy);
     voiceManager->stopVoices (0);
     for (auto& level : outputLevel)
         level.store (0.0f);

@@ -129,6 +129,8 @@ TEST (Processor, ExposesTheFrameAHostExpects)
     EXPECT_TRUE (processor.acceptsMidi());
     EXPECT_FALSE (processor.producesMidi());
     EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
+    ASSERT_EQ (processor.getNumPrograms(), 1);
+    EXPECT_EQ (processor.getProgramName (0), "New Sound");
 
     auto& parameters = processor.getParameters();
     ASSERT_EQ (parameters.size(), 128);
