@@ -37,14 +37,21 @@ void MTalvoraPool::createTalvoras()
     if (stopped.load())
         return;
 
+    // New clouds run at the engine's rate from the start: voices copy the
+    // rate from the playable cloud, and a later prepare with the same rate
+    // would not set it again.
+    const float rate = engine.sampleRate.load();
     const int lowest = juce::jlimit (0, numKeys - 1, GlobalSettings::lowestKey.load());
     const int highest = juce::jlimit (0, numKeys - 1, GlobalSettings::highestKey.load());
     for (int key = lowest; key <= highest; ++key)
     {
         auto* playable = new MTalvora (engine, key);
+        auto* rendering = new MTalvora (engine, key);
+        playable->setSampleRate (rate);
+        rendering->setSampleRate (rate);
         playable->jobState.store (MTalvora::current);
         clouds[0][(size_t) key].store (playable);
-        clouds[1][(size_t) key].store (new MTalvora (engine, key));
+        clouds[1][(size_t) key].store (rendering);
     }
 }
 
