@@ -116,10 +116,18 @@ private:
     void scheduleRound();
     /** The recent keys' requests (queued again) and the stop flags of all others. */
     void enqueue (MTalvora& cloud);
-    /** Takes the cloud out of the worker (interrupting a running render when
-        asked to) and makes it idle. A render that finished meanwhile is kept
-        for the swap unless discardRendered; true when the cloud is idle now. */
-    bool dequeue (MTalvora& cloud, bool interruptRunning, bool discardRendered);
+    /** What dequeue does with a render the worker is running. */
+    enum class RunningRender
+    {
+        interrupt, ///< tell it to stop and wait until it has left the worker
+        skip       ///< leave it running and give up at once (answers false)
+    };
+    /** What dequeue does with a render that has finished but is not swapped in. */
+    enum class Rendered { keep, discard };
+
+    /** Takes the cloud out of the worker and makes it idle. True when the
+        cloud is idle now. */
+    bool dequeue (MTalvora& cloud, RunningRender running, Rendered rendered);
     void waitForAllLocked (bool discardRendered);
     /** A queued cloud the worker dropped unrun (its stop flag was set) is idle. */
     void settleDroppedJob (MTalvora& cloud);
