@@ -315,9 +315,6 @@ MTalvora* MTalvoraPool::getPlayable (int key) noexcept
         return nullptr;
 
     swapIfNoVoiceCopies (key);
-
-    if (swapping.load())
-        return nullptr;
     return clouds[0][(size_t) key].load();
 }
 
@@ -349,7 +346,6 @@ bool MTalvoraPool::swap (int key) noexcept
     if (! next->jobState.compare_exchange_strong (expected, MTalvora::current))
         return false;
 
-    swapping.store (true);
     const int carried = next->renderRequests.exchange (0);
     auto* old = clouds[0][(size_t) key].exchange (next);
     clouds[1][(size_t) key].store (old);
@@ -360,7 +356,6 @@ bool MTalvoraPool::swap (int key) noexcept
         if (carried >= 1)
             old->renderRequests.fetch_add (1);
     }
-    swapping.store (false);
     swaps.fetch_add (1);
     return true;
 }

@@ -87,8 +87,7 @@ public:
     //==========================================================================
     // Audio thread
     /** The key's playable cloud; a rendered cloud is swapped in first when no
-        voice on the key still copies. Null outside the keyboard range or
-        while `swapping` is set. */
+        voice on the key still copies. Null outside the keyboard range. */
     MTalvora* getPlayable (int key) noexcept;
     /** Once per block: swaps in every rendered cloud whose key has no voice
         still copying blocks from the playable cloud. */
@@ -104,8 +103,6 @@ public:
     bool isSettled() const noexcept;
     /** Bytes of every pool cloud's delay stores. */
     size_t getStoreBytes() const noexcept;
-    /** Set while a key's clouds are being exchanged. */
-    std::atomic<bool> swapping { false };
 
     int getFullRenderRequestCount() const noexcept { return fullRequests.load(); }
     int getContinuousRenderRequestCount() const noexcept { return continuousRequests.load(); }

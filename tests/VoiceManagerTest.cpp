@@ -159,14 +159,12 @@ TEST (VoiceAllocation, AFailedStartLeavesEveryVoiceUntouched)
     f.renderBlock();
 
     const auto before = snapshot (f.vm);
-    const int rankBefore = f.vm.recency[57].load();
+    const int rankBefore = f.vm.recency[20].load();
 
-    f.engine.getPool().swapping.store (true); // no playable cloud for any key
-    f.keyDown (57);
-    f.engine.getPool().swapping.store (false);
+    f.vm.noteOn (juce::MidiMessage::noteOn (1, 20, (juce::uint8) 100)); // a key without clouds
 
     EXPECT_EQ (snapshot (f.vm), before);
-    EXPECT_EQ (f.vm.recency[57].load(), rankBefore);
+    EXPECT_EQ (f.vm.recency[20].load(), rankBefore);
     EXPECT_EQ (f.vm.getDroppedNoteCount(), 0) << "voices were tried: no warning";
 }
 
