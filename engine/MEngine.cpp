@@ -177,7 +177,11 @@ void MEngine::processMidiBuffer (juce::MidiBuffer& midi)
     }
 
     for (const auto metadata : midi)
-        handleMidiMessage (metadata.getMessage());
+    {
+        const auto message = metadata.getMessage();
+        pendingMidi.forgetDroppedNote (message);
+        handleMidiMessage (message);
+    }
     midi.clear();
 }
 
