@@ -87,7 +87,14 @@ public:
     void setParameter (int slot, float value);
     juce::String getParameterName (int slot) const;
     juce::String getParameterLabel (int slot) const;
+    /** The current value with its unit, as the editor shows it. */
     juce::String getParameterText (int slot);
+    /** The text of a host value of the slot, without the unit (hosts add
+        the label): switches and named selectors by their state names. */
+    juce::String getParameterValueText (int slot, float normalised) const;
+    /** The host value of a typed text: a state name of a switch or named
+        selector, or the leading number in the slot's own unit. */
+    float getParameterValueForText (int slot, const juce::String& text) const;
     float getParameterDefaultValue (int slot) const;
     int getParameterNumSteps (int slot) const;
     bool isParameterAutomatable (int slot) const;
