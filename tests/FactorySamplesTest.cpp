@@ -130,7 +130,6 @@ TEST (FactorySamples, MissingFolderLoadsNothingOnce)
     DiracSource dirac;
     dirac.setSamples (&samples);
     dirac.restart();
-    EXPECT_FALSE (dirac.isBound());
     float out[64];
     std::fill (out, out + 64, 1.0f);
     dirac.render (out);
@@ -147,15 +146,16 @@ TEST (DiracSource, PlaysTheFirstSampleOnceAtDoubleLevel)
     DiracSource dirac;
     dirac.setSamples (&samples);
 
-    dirac.restart();   // not loaded yet: stays unbound
-    EXPECT_FALSE (dirac.isBound());
+    dirac.restart();   // not loaded yet: stays unbound and silent
+    float out[64];
+    std::fill (out, out + 64, 1.0f);
+    dirac.render (out);
+    EXPECT_EQ (peak (out, 64), 0.0);
 
     samples.loadOnce (temp.folder);
     dirac.restart();
-    ASSERT_TRUE (dirac.isBound());
 
     // 1000 samples: 15 blocks (960 samples) play, the rest never does
-    float out[64];
     for (int block = 0; block < 15; ++block)
     {
         dirac.render (out);

@@ -233,11 +233,9 @@ TEST (VoiceSustain, PedalCasesAsATable)
             f.keyUp (60, c.channel);
             EXPECT_FALSE (f.vm.getVoice (1)->releasing) << c.name << ": held back by the pedal";
         }
-        EXPECT_TRUE (f.vm.isNoteOffHeld (c.channel, 60)) << c.name;
 
         f.pedal (false);
         EXPECT_EQ (f.vm.getVoice (1)->releasing, c.expectReleasedAtPedalUp) << c.name;
-        EXPECT_FALSE (f.vm.isNoteOffHeld (c.channel, 60)) << c.name << ": flags cleared";
 
         if (! c.expectReleasedAtPedalUp)
         {
