@@ -306,13 +306,17 @@ void MEngine::setNumVoices (int n)
         return;
 
     ScopedBusy scopedBusy (busy);
-    const int allocated = voiceManager->getNumAllocatedVoices();
-    const int newPolyphony = n < 1 ? 1 : juce::jmin (n, GlobalSettings::maxVoices.load(), allocated);
+    const int newPolyphony = polyphonyFor (n);
     const int sounding = voiceManager->getNumSoundingVoices();
     if (sounding > newPolyphony)
         voiceManager->stopVoices (sounding - newPolyphony);
     voiceManager->polyphony = juce::jmax (1, newPolyphony);
     voiceManager->roundRobin = 0;
+}
+
+int MEngine::polyphonyFor (int n) const noexcept
+{
+    return n < 1 ? 1 : juce::jmin (n, GlobalSettings::maxVoices.load(), voiceManager->getNumAllocatedVoices());
 }
 
 void MEngine::releaseResources()
