@@ -28,7 +28,7 @@ juce::String getStateName (const MEngine& engine, const ParameterSlot& s, int in
     if (s.parameterId == ParameterId::vcfType || s.parameterId == ParameterId::talvFilterType)
         return FilterTypes::isValid (index) ? juce::String (getFilterTypeName (index)) : juce::String();
     if (s.parameterId == ParameterId::talvType)
-        return engine.getModelName (index);
+        return juce::isPositiveAndBelow (index, engine.getNumModels()) ? engine.getModelName (index) : juce::String();
     return {};
 }
 

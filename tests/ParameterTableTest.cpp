@@ -219,6 +219,12 @@ TEST (ParameterTable, HostTextsShowTheValueAskedAbout)
         }
     }
 
+    // Models by name; the top of the range, where no model is loaded, as a number.
+    auto* talvType = parameters[53];
+    EXPECT_EQ (talvType->getText (0.0f, 100), engine.getModelName (0));
+    EXPECT_EQ (talvType->getText (1.0f, 100), juce::String (engine.getNumModels()));
+    EXPECT_NEAR (talvType->getValueForText (engine.getModelName (1)), 1.0 / engine.getNumModels(), 1e-6);
+
     // Filter modes read and write by name.
     auto* vcfType = parameters[26];
     EXPECT_EQ (vcfType->getText (9.0f / 17.0f, 100), lp);
