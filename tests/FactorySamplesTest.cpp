@@ -76,7 +76,7 @@ namespace
 void writeWavHeader (const juce::File& file, int channels, int bits, uint32_t claimedDataBytes, int payload = 16)
 {
     juce::MemoryOutputStream out;
-    const int blockAlign = channels * bits / 8;
+    const auto blockAlign = (uint32_t) (channels * bits / 8);
     out.write ("RIFF", 4);
     out.writeInt (36 + payload);
     out.write ("WAVEfmt ", 8);
@@ -84,8 +84,8 @@ void writeWavHeader (const juce::File& file, int channels, int bits, uint32_t cl
     out.writeShort (1);
     out.writeShort ((short) channels);
     out.writeInt (44100);
-    out.writeInt (44100 * blockAlign);
-    out.writeShort ((short) blockAlign);
+    out.writeInt ((int) (44100u * blockAlign));
+    out.writeShort ((short) (uint16_t) blockAlign);
     out.writeShort ((short) bits);
     out.write ("data", 4);
     out.writeInt ((int) claimedDataBytes);
