@@ -53,7 +53,6 @@ public:
 
     const juce::MidiMessage& getLatestNoteOn() const noexcept { return latestNoteOn; }
     const juce::MidiMessage& getPreviousNoteOn() const noexcept { return previousNoteOn; }
-    bool isNoteOffHeld (int channel, int key) const noexcept;
     SynthVoice* getVoice (int slot) const noexcept;
     /** Notes dropped because no voice could even be tried ("too many notes"). */
     int getDroppedNoteCount() const noexcept { return droppedNotes.load(); }

@@ -112,6 +112,26 @@ TEST (TalvoraPool, CloudsExistOnlyForTheKeyRange)
     }
 }
 
+TEST (TalvoraPool, NewCloudsRunAtTheEnginesRate)
+{
+    for (double rate : { 48000.0, 96000.0 })
+    {
+        SCOPED_TRACE (rate);
+        PoolFixture f;
+        f.engine.prepare (rate, 64);
+        f.engine.changeNumberOfKeys (61);
+        int clouds = 0;
+        for (int row = 0; row < 2; ++row)
+            for (int key = 0; key < 128; ++key)
+                if (auto* cloud = f.pool().getCloud (row, key))
+                {
+                    ++clouds;
+                    EXPECT_EQ (cloud->getNetwork().getSampleRate(), (float) rate) << "row " << row << ", key " << key;
+                }
+        EXPECT_EQ (clouds, 2 * 63);
+    }
+}
+
 TEST (TalvoraPool, ContinuousChangeRendersOnlyTheMostRecentKeys)
 {
     PoolFixture f;
