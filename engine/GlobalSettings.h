@@ -24,5 +24,8 @@ struct GlobalSettings
     static inline juce::File userPresetsPath;
     /** The engine renders its test tone instead of the synthesizer. Never saved. */
     static inline std::atomic<bool> testTone { false };
+    /** An engine saves the settings when it shuts down; tools that run the
+        engine for the user (the offline renderer) switch this off. Never saved. */
+    static inline std::atomic<bool> saveOnShutdown { true };
 };
 }

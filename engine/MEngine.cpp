@@ -331,7 +331,8 @@ void MEngine::shutdown()
 
     pool->stop();
     testTone.releaseResources();
-    saveSettings();
+    if (GlobalSettings::saveOnShutdown.load())
+        saveSettings();
     prepared = false;
 }
 
