@@ -205,7 +205,7 @@ struct CloudEngine
     {
         engine.setValue (ParameterId::renderRequest, 1.0f, 0);
         juce::String error;
-        EXPECT_TRUE (OfflineRenderer::waitForClouds (engine, error, 60000)) << error;
+        EXPECT_TRUE (OfflineRenderer::waitForClouds (engine, error)) << error;
     }
 
     /** Silences every voice and forgets what was played. */

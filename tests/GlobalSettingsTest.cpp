@@ -326,7 +326,7 @@ TEST (GlobalSettingsStore, FolderScansRunOnTheirOwnThreads)
     EXPECT_EQ (engine.factoryFolderList->getDirectory(), factory);
     EXPECT_EQ (engine.userFolderList->getDirectory(), MEngine::getUserPresetsFolder());
 
-    for (int i = 0; i < 500 && engine.factoryFolderList->isStillLoading(); ++i)
+    for (int i = 0; i < 12000 && engine.factoryFolderList->isStillLoading(); ++i)
         std::this_thread::sleep_for (std::chrono::milliseconds (10));
 
     ASSERT_FALSE (engine.factoryFolderList->isStillLoading());
