@@ -148,10 +148,12 @@ TEST (GlobalSettingsStore, VoiceCountsAreClampedAndSavedClamped)
         { "32", 16 }, { "4", 4 }, { "0", 1 }, { "-5", 1 }, { "99999999999", 16 }, { "16", 16 }, { "junk", 1 },
     };
 
+    // One engine for all: each count is allocated from the one before, both
+    // larger and smaller.
+    MEngine engine (nullptr);
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.text);
-        MEngine engine (nullptr);
         StoreFixture f;
         f.set ("Maximum Number of Voices", c.text);
         engine.loadSettings (f.store);
