@@ -95,6 +95,16 @@ double energyBeyondDry (const juce::AudioBuffer<float>& render, const juce::Audi
     return rest;
 }
 
+/** The command tests build an engine per run and render whole phrases, with
+    every key's cloud for the demo: under ThreadSanitizer that costs minutes,
+    and the threads they use are those the engine's own tests run there. The
+    Release and AddressSanitizer builds run them. */
+#if defined(__SANITIZE_THREAD__)
+constexpr bool underThreadSanitizer = true;
+#else
+constexpr bool underThreadSanitizer = false;
+#endif
+
 double energy (const juce::AudioBuffer<float>& b, int from)
 {
     double sum = 0.0;
@@ -157,6 +167,8 @@ TEST (RenderTool, ParsesOptionsAndRefusesBadInputWithOneLine)
 // garbage, an empty file and the magic number alone.
 TEST (RenderTool, CommandAnswersEveryInputWithAnExitCodeAndOneLine)
 {
+    if (underThreadSanitizer)
+        GTEST_SKIP() << "run in the Release and AddressSanitizer builds";
     const auto state = currentState();
     const auto root = testRoot();
     const auto write = [&root] (const char* name, const void* data, size_t size)
@@ -239,6 +251,8 @@ TEST (RenderTool, ARenderLeavesTheStoredSettingsAlone)
 // between left and right.
 TEST (RenderTool, TheCloudDemoPlaysTheClouds)
 {
+    if (underThreadSanitizer)
+        GTEST_SKIP() << "run in the Release and AddressSanitizer builds";
     const auto lines = demoCommandLines();
     ASSERT_EQ (lines.size(), 2u);
 

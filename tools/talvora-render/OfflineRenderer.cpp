@@ -7,6 +7,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <cmath>
 #include <limits>
 #include <new>
 
@@ -26,32 +27,6 @@ private:
     const bool previous;
 };
 
-bool collectMidi (const RenderOptions& options, juce::MidiMessageSequence& sequence, juce::String& error)
-{
-    if (options.midiFile != juce::File())
-    {
-        juce::FileInputStream in (options.midiFile);
-        juce::MidiFile file;
-        if (! in.openedOk() || ! file.readFrom (in))
-        {
-            error = "cannot read MIDI file " + options.midiFile.getFullPathName();
-            return false;
-        }
-        file.convertTimestampTicksToSeconds();
-        for (int t = 0; t < file.getNumTracks(); ++t)
-            sequence.addSequence (*file.getTrack (t), 0.0);
-    }
-
-    for (const auto& note : options.notes)
-    {
-        sequence.addEvent (juce::MidiMessage::noteOn (1, note.key, (juce::uint8) note.velocity).withTimeStamp (note.start));
-        sequence.addEvent (juce::MidiMessage::noteOff (1, note.key, (juce::uint8) 0).withTimeStamp (note.start + note.length));
-    }
-
-    sequence.sort();
-    return true;
-}
-
 bool loadState (GlissaroAudioProcessor& processor, const juce::File& file, juce::String& error)
 {
     juce::MemoryBlock data;
@@ -61,7 +36,8 @@ bool loadState (GlissaroAudioProcessor& processor, const juce::File& file, juce:
         return false;
     }
 
-    // The host's own path: the processor's state call with its size and magic checks.
+    // The load the processor's state call forwards to (with its size and magic
+    // checks), which also answers what it made of the data.
     const auto size = (int) juce::jmin (data.getSize(), (size_t) std::numeric_limits<int>::max());
     const auto result = processor.getEngine().loadStateFromMemory (data.getData(), size);
     const auto name = "--state " + file.getFullPathName() + ": ";
@@ -113,7 +89,11 @@ bool writeHostValue (MEngine& engine, const RenderParam& param, juce::String& er
     and an edit no control covers sends the re-render request. */
 void writeEditorValue (MEngine& engine, const RenderValue& value)
 {
-    engine.setValueNotifyingHost (value.id, value.value, 0);
+    // The Env-2 stage values go to the selected stage, as on the editor's panel.
+    const bool stageValue = value.id >= ParameterId::env2StageOn && value.id <= ParameterId::env2Center
+                            && value.id != ParameterId::env2Stage;
+    const int subIndex = stageValue ? (int) engine.getValue (ParameterId::env2Stage, 0) : 0;
+    engine.setValueNotifyingHost (value.id, value.value, subIndex);
     if (const auto* slot = engine.getParameterSlot (value.id))
     {
         if (slot->rendersTalvora)
@@ -124,6 +104,39 @@ void writeEditorValue (MEngine& engine, const RenderValue& value)
         engine.setValueNotifyingHost (ParameterId::renderRequest, 0.0f, 0);
     }
 }
+}
+
+bool OfflineRenderer::collectMidi (const RenderOptions& options, juce::MidiMessageSequence& sequence,
+                                   juce::String& error)
+{
+    if (options.midiFile != juce::File())
+    {
+        juce::FileInputStream in (options.midiFile);
+        juce::MidiFile file;
+        if (! in.openedOk() || ! file.readFrom (in))
+        {
+            error = "cannot read MIDI file " + options.midiFile.getFullPathName();
+            return false;
+        }
+        file.convertTimestampTicksToSeconds();
+        for (int t = 0; t < file.getNumTracks(); ++t)
+            sequence.addSequence (*file.getTrack (t), 0.0);
+    }
+
+    for (const auto& note : options.notes)
+    {
+        sequence.addEvent (juce::MidiMessage::noteOn (1, note.key, (juce::uint8) note.velocity).withTimeStamp (note.start));
+        sequence.addEvent (juce::MidiMessage::noteOff (1, note.key, (juce::uint8) 0).withTimeStamp (note.start + note.length));
+    }
+
+    // A file's tempo map can put an event at a time that is no number (a
+    // tempo of 0); such an event has no place in the render.
+    for (int i = sequence.getNumEvents(); --i >= 0;)
+        if (! std::isfinite (sequence.getEventTime (i)))
+            sequence.deleteEvent (i, false);
+
+    sequence.sort();
+    return true;
 }
 
 bool OfflineRenderer::render (const RenderOptions& options, const BlockSink& sink, juce::String& error,

@@ -19,6 +19,11 @@ public:
     using BlockSink = std::function<bool (const juce::AudioBuffer<float>& block)>;
     using BeforePlaying = std::function<void (GlissaroAudioProcessor&)>;
 
+    /** The events to play: the MIDI file's tracks (times in seconds) and the
+        notes, sorted by time; events at a time that is no finite number are
+        left out. False with error set when the file cannot be read. */
+    static bool collectMidi (const RenderOptions& options, juce::MidiMessageSequence& sequence, juce::String& error);
+
     /** Renders the options block by block into sink. Returns false with error
         set (one line) when an input cannot be used: a MIDI or state file the
         readers refuse, a host write to a slot the host may not move, or a
