@@ -1,4 +1,5 @@
 #include "engine/GlissaroAudioProcessor.h"
+#include "engine/GlobalSettings.h"
 #include "engine/StateStream.h"
 #include "platform/SettingsStore.h"
 #include "support/SignalAnalysis.h"
@@ -192,6 +193,7 @@ TEST (RenderTool, CommandAnswersEveryInputWithAnExitCodeAndOneLine)
         int exitCode;
         juce::String messagePart;
         Sound sound;
+        bool fullAutomationOff = false;
     };
     const Case cases[] {
         { "--seconds 0.1 --note 60:0:1:100", 0, "", sounding },
@@ -209,6 +211,8 @@ TEST (RenderTool, CommandAnswersEveryInputWithAnExitCodeAndOneLine)
         { "--seconds 0.1 --param 48=1", 1, "slot 48 \"Talv-Active\" is never automatable; use --value 98=", noFile },
         { "--seconds 0.1 --param 100=0.5", 1, "slot 100 is free", noFile },
         { "--seconds 0.1 --param 0=0.5 --param 65=0", 1, "slot 65 \"Talv-Filter Type\" is never automatable; use --value 85=", noFile },
+        { "--seconds 0.1 --param 49=0.5", 1, "slot 49 \"Talv-Render\" is not automatable while \"Full Automation\" is off; use --value 76=", noFile, true },
+        { "--seconds 0.1 --param 0=0.5", 0, "", silent, true },
         { "--seconds 3600 --rate 384000", 2, "more than a WAV file can hold", noFile },
         { "--seconds 1e-9", 2, "less than one sample", noFile },
         { "--seconds 0.1 --midi {garbage.state}", 1, "cannot read MIDI file", noFile },
@@ -219,8 +223,13 @@ TEST (RenderTool, CommandAnswersEveryInputWithAnExitCodeAndOneLine)
     {
         SCOPED_TRACE (c.commandLine);
         out.deleteFile();
+        // No stored settings: the switch set here is the one the engine sees.
+        SettingsStore::getDefaultFile().deleteFile();
+        GlobalSettings::fullAutomation = ! c.fullAutomationOff;
         juce::String error;
-        EXPECT_EQ (runRenderCommand (commandLine ("--out {out.wav} " + c.commandLine), error), c.exitCode);
+        const int exitCode = runRenderCommand (commandLine ("--out {out.wav} " + c.commandLine), error);
+        GlobalSettings::fullAutomation = true;
+        EXPECT_EQ (exitCode, c.exitCode);
         EXPECT_TRUE (error.contains (c.messagePart)) << error;
         EXPECT_FALSE (error.containsChar ('\n'));
         EXPECT_EQ (out.existsAsFile(), c.sound != noFile);
