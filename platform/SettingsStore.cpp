@@ -1,6 +1,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/AtomicFileWriter.h"
 #include "platform/ContentRoots.h"
+#include "platform/SafeXmlParse.h"
 
 namespace talvora
 {
@@ -38,7 +39,7 @@ void SettingsStore::reload()
     if (! file.existsAsFile())
         return;
 
-    auto xml = juce::parseXML (file);
+    auto xml = parseXmlSafely (file.loadFileAsString());
     if (xml == nullptr || ! xml->hasTagName ("TalvoraSettings"))
         return;
 
