@@ -160,10 +160,18 @@ public:
     bool readState (juce::InputStream& in, StateReadContext& context);
     /** The host's state: the stream, the block exactly as long as it. */
     void saveStateToMemory (juce::MemoryBlock& destination);
+    /** What a host state load made of its data. */
+    enum class StateLoad
+    {
+        loaded,     // read whole
+        foreign,    // too short for a header or not our magic: ignored
+        refused,    // a version this program cannot read: nothing changed
+        cutShort    // read, but the data ended before the stream did
+    };
     /** The host's state load: foreign data is ignored; otherwise the voices
         stop, queued renders finish and the stream is read without telling
         the host. */
-    void loadStateFromMemory (const void* data, int sizeInBytes);
+    StateLoad loadStateFromMemory (const void* data, int sizeInBytes);
     /** Waits until the render pool has no queued render job. */
     void waitForQueuedRenders();
 

@@ -1,6 +1,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/AtomicFileWriter.h"
 #include "platform/ContentRoots.h"
+#include "platform/SafeXmlParse.h"
 #include "platform/Utf8Validation.h"
 
 namespace talvora
@@ -55,7 +56,7 @@ bool SettingsStore::readValues()
     if (! file.loadFileAsData (bytes) || ! isValidUtf8 (bytes.getData(), bytes.getSize()))
         return false;
 
-    auto xml = juce::parseXML (bytes.toString());
+    auto xml = parseXmlSafely (bytes.toString());
     if (xml == nullptr || ! xml->hasTagName ("TalvoraSettings"))
         return false;
 

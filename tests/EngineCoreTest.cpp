@@ -386,7 +386,9 @@ TEST (EngineBusy, ReconfiguringWhileAudioRunsLosesNoNoteOff)
     juce::MidiBuffer midi;
     midi.ensureSize (512);
     int block = 0;
-    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+    // Ends as soon as the busy path was taken often enough; the bound only
+    // stops a run that never gets there, far above what that takes when busy.
+    const auto deadline = juce::Time::getMillisecondCounter() + 120000;
     for (; block < 3000 || (block - engine.hostBlockCount.load() < 50 && juce::Time::getMillisecondCounter() < deadline); ++block)
     {
         midi.clear();

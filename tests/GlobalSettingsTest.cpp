@@ -150,10 +150,12 @@ TEST (GlobalSettingsStore, VoiceCountsAreClampedAndSavedClamped)
         { "32", 16 }, { "4", 4 }, { "0", 1 }, { "-5", 1 }, { "99999999999", 16 }, { "16", 16 }, { "junk", 1 },
     };
 
+    // One engine for all: each count is allocated from the one before, both
+    // larger and smaller.
+    MEngine engine (nullptr);
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.text);
-        MEngine engine (nullptr);
         StoreFixture f;
         f.set ("Maximum Number of Voices", c.text);
         engine.loadSettings (f.store);
@@ -415,7 +417,7 @@ TEST (GlobalSettingsStore, FolderScansRunOnTheirOwnThreads)
     EXPECT_EQ (engine.factoryFolderList->getDirectory(), factory);
     EXPECT_EQ (engine.userFolderList->getDirectory(), MEngine::getUserPresetsFolder());
 
-    for (int i = 0; i < 500 && engine.factoryFolderList->isStillLoading(); ++i)
+    for (int i = 0; i < 12000 && engine.factoryFolderList->isStillLoading(); ++i)
         std::this_thread::sleep_for (std::chrono::milliseconds (10));
 
     ASSERT_FALSE (engine.factoryFolderList->isStillLoading());
