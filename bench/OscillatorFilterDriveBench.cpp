@@ -114,13 +114,16 @@ static void OscillatorSourcesBlock (benchmark::State& state)
     OscillatorSources master;
     master.setResources ({ &sharedBank(), nullptr, nullptr });
     master.start (44100.0f, 127);
-    master.setValue (P::oscOn, 1.0f, 0);
-    master.setValue (P::oscOn, 1.0f, 1);
-    master.setValue (P::vco1Wave, 3.0f, 0);
-    master.setValue (P::vco2Wave, (float) state.range (0), 0);
-    master.setValue (P::vco1Shape, 30.0f, 0);
-    master.setValue (P::vcoModLfo, 2.0f, 0);
-    master.setValue (P::vco1ShapeMod, 1.0f, 0);
+    auto settings = master.getSettings();
+    setOscillatorValue (settings, P::oscOn, 1.0f, 0);
+    setOscillatorValue (settings, P::oscOn, 1.0f, 1);
+    setOscillatorValue (settings, P::vco1Wave, 3.0f, 0);
+    setOscillatorValue (settings, P::vco2Wave, (float) state.range (0), 0);
+    setOscillatorValue (settings, P::vco1Shape, 30.0f, 0);
+    setOscillatorValue (settings, P::vcoModLfo, 2.0f, 0);
+    setOscillatorValue (settings, P::vco1ShapeMod, 1.0f, 0);
+    master[0].settings = settings[0];
+    master[1].settings = settings[1];
 
     OscillatorSources voice;
     voice.setResources (master.getResources());

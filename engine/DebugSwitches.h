@@ -4,22 +4,19 @@
 
 namespace talvora
 {
-/** Process-wide diagnostic switches. They keep these initial values for the
-    life of the process (nothing in the product changes them) and are read
-    without locks by the audio, scheduler and render threads. */
+/** Process-wide diagnostic switches, fixed at these values (nothing in the
+    product changes them). The oscillator always smooths its pitch and shape,
+    the drive always oversamples and the LFO always swings both ways. */
 struct DebugSwitches
 {
-    static inline bool recordVoices = false;
-    static inline bool smoothing = true;
-    static inline double delaySmoothing = (double) 0.999f;
-    static inline bool resampleTest = true;
-    static inline bool driveOversampling = true;
-    static inline bool avoidReallocating = true;
-    static inline int numContinuousParams = 3;
-    static inline float impulseFadeIn = 0.0f;
-    static inline bool lfoBidirectional = true;
-    static inline float generatorParameters[3] = { 0.0f, 0.0f, 0.0f };
-    static inline bool filterSaturation = false;
-    static inline bool copyBuffersInChunks = true;
+    static constexpr bool recordVoices = false;
+    static constexpr double delaySmoothing = (double) 0.999f;
+    static constexpr bool resampleTest = true;
+    static constexpr bool avoidReallocating = true;
+    static constexpr int numContinuousParams = 3;
+    static constexpr float impulseFadeIn = 0.0f;
+    static constexpr float generatorParameters[3] = { 0.0f, 0.0f, 0.0f };
+    static constexpr bool filterSaturation = false;
+    static constexpr bool copyBuffersInChunks = true;
 };
 }

@@ -48,6 +48,12 @@ void GlissaroAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buf
     engine->processBypassed (buffer, midi);
 }
 
+const juce::String GlissaroAudioProcessor::getProgramName (int)
+{
+    const auto name = engine->getPresetName();
+    return name.isNotEmpty() ? name : getName();
+}
+
 juce::AudioProcessorEditor* GlissaroAudioProcessor::createEditor()
 {
     // The editor arrives with the look-and-feel and panels; until then hosts

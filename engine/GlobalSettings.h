@@ -24,5 +24,9 @@ struct GlobalSettings
     static inline juce::File userPresetsPath;
     /** The engine renders its test tone instead of the synthesizer. Never saved. */
     static inline std::atomic<bool> testTone { false };
+    /** When false no engine writes the settings file, neither at shut-down nor
+        to replace a corrupt one: tools that run the engine leave the user's
+        preferences alone. Never saved. */
+    static inline std::atomic<bool> saveSettingsFile { true };
 };
 }

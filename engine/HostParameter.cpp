@@ -16,15 +16,16 @@ juce::String HostParameter::getName (int maximumStringLength) const
 
 juce::String HostParameter::getLabel() const { return engine.getParameterLabel (slotIndex); }
 
-juce::String HostParameter::getText (float, int maximumStringLength) const
+juce::String HostParameter::getText (float normalisedValue, int maximumStringLength) const
 {
-    // Hosts show the current value; the engine formats it in its own units.
-    return engine.getParameterText (slotIndex).substring (0, juce::jmax (0, maximumStringLength));
+    // The value asked about, not the current one (automation lanes, hover
+    // readouts); hosts add getLabel() themselves.
+    return engine.getParameterValueText (slotIndex, normalisedValue).substring (0, juce::jmax (0, maximumStringLength));
 }
 
 float HostParameter::getValueForText (const juce::String& text) const
 {
-    return juce::jlimit (0.0f, 1.0f, text.getFloatValue());
+    return engine.getParameterValueForText (slotIndex, text);
 }
 
 int HostParameter::getNumSteps() const { return engine.getParameterNumSteps (slotIndex); }

@@ -177,7 +177,11 @@ void MEngine::processMidiBuffer (juce::MidiBuffer& midi)
     }
 
     for (const auto metadata : midi)
-        handleMidiMessage (metadata.getMessage());
+    {
+        const auto message = metadata.getMessage();
+        pendingMidi.forgetDroppedNote (message);
+        handleMidiMessage (message);
+    }
     midi.clear();
 }
 
@@ -302,8 +306,7 @@ void MEngine::setNumVoices (int n)
         return;
 
     ScopedBusy scopedBusy (busy);
-    const int allocated = voiceManager->getNumAllocatedVoices();
-    const int newPolyphony = n < 1 ? 1 : juce::jmin (n, GlobalSettings::maxVoices.load(), allocated);
+    const int newPolyphony = polyphonyFor (n);
     const int sounding = voiceManager->getNumSoundingVoices();
     if (sounding > newPolyphony)
         voiceManager->stopVoices (sounding - newPolyphony);
@@ -311,8 +314,15 @@ void MEngine::setNumVoices (int n)
     voiceManager->roundRobin = 0;
 }
 
+int MEngine::polyphonyFor (int n) const noexcept
+{
+    return n < 1 ? 1 : juce::jmin (n, GlobalSettings::maxVoices.load(), voiceManager->getNumAllocatedVoices());
+}
+
 void MEngine::releaseResources()
 {
+    // Hosts may call this while a block still runs on the audio thread.
+    ScopedBusy scopedBusy (busy);
     voiceManager->stopVoices (0);
     for (auto& level : outputLevel)
         level.store (0.0f);

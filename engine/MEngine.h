@@ -87,7 +87,14 @@ public:
     void setParameter (int slot, float value);
     juce::String getParameterName (int slot) const;
     juce::String getParameterLabel (int slot) const;
+    /** The current value with its unit, as the editor shows it. */
     juce::String getParameterText (int slot);
+    /** The text of a host value of the slot, without the unit (hosts add
+        the label): switches and named selectors by their state names. */
+    juce::String getParameterValueText (int slot, float normalised) const;
+    /** The host value of a typed text: a state name of a switch or named
+        selector, or the leading number in the slot's own unit. */
+    float getParameterValueForText (int slot, const juce::String& text) const;
     float getParameterDefaultValue (int slot) const;
     int getParameterNumSteps (int slot) const;
     bool isParameterAutomatable (int slot) const;
@@ -153,10 +160,18 @@ public:
     bool readState (juce::InputStream& in, StateReadContext& context);
     /** The host's state: the stream, the block exactly as long as it. */
     void saveStateToMemory (juce::MemoryBlock& destination);
+    /** What a host state load made of its data. */
+    enum class StateLoad
+    {
+        loaded,     // read whole
+        foreign,    // too short for a header or not our magic: ignored
+        refused,    // a version this program cannot read: nothing changed
+        cutShort    // read, but the data ended before the stream did
+    };
     /** The host's state load: foreign data is ignored; otherwise the voices
         stop, queued renders finish and the stream is read without telling
         the host. */
-    void loadStateFromMemory (const void* data, int sizeInBytes);
+    StateLoad loadStateFromMemory (const void* data, int sizeInBytes);
     /** Waits until the render pool has no queued render job. */
     void waitForQueuedRenders();
 
@@ -221,9 +236,6 @@ public:
     std::unique_ptr<juce::AudioDeviceManager> deviceManager;
 
     //==========================================================================
-    // Sound settings, value map, global settings and tuning (owned by the
-    // parameter/value-map work; add members here).
-
     // The parameter table: slot 0..71 carry engine values, 72..127 are free.
     void addParameter (int id, const juce::String& name, float min, float max, float defaultValue,
                        float step, int curve, bool rendersTalvora, bool automatable);
@@ -236,6 +248,18 @@ public:
     // Editor writes: wrapped in a host gesture and reported to the host for
     // automatable slots (the host's own value is not written back).
     void setValueNotifyingHost (int id, float value, int subIndex);
+
+    /** Told, in call order, of every editor write and every re-render request
+        to the render pool, so the editor's tests can see what a control asked
+        for. Tests only: null in the product. Called on the calling thread. */
+    struct TestObserver
+    {
+        virtual ~TestObserver() = default;
+        virtual void valueSetNotifyingHost (int id, float value, int subIndex) = 0;
+        virtual void renderRequested (bool continuousChange) = 0;
+        virtual void renderAllRequested() = 0;
+    };
+    std::atomic<TestObserver*> testObserver { nullptr };
     void beginParameterGesture (int slot);
     void endParameterGesture (int slot);
     /** Sends every automatable slot's current value to the host. */
@@ -304,7 +328,15 @@ public:
     std::unique_ptr<juce::TimeSliceThread> factoryFolderThread, userFolderThread;
     std::unique_ptr<juce::DirectoryContentsList> factoryFolderList, userFolderList;
 
+    //==========================================================================
+    // Parts the editor and the tests reach
+    VoiceManager& getVoiceManager() noexcept { return *voiceManager; }
+    MTalvoraPool& getPool() noexcept { return *pool; }
+    /** The key's playable cloud, or null (audio thread). */
+    MTalvora* getTalvora (int key) noexcept;
+
 private:
+    void processFixedBlock (float** channels, int numChannels, int numSamples) override;
     void startFolderScans();
     int getSlotIndex (int id) const noexcept;
     /** Env-2 stage values go to the selected stage, every other id to sub-index 0. */
@@ -317,7 +349,11 @@ private:
     /** What getValue would answer after writing value: the setter's rounding
         and conversions without its effects. */
     float getValueAfterWrite (int id, float value, int subIndex);
+    /** The model a "Talv-Type" value selects, or -1 when none is loaded there. */
+    int modelIndexOf (float value) const noexcept;
     void setModelIndex (float value, bool fromHost);
+    /** The polyphony a voice count gives: 1 or more, at most the allowed and allocated voices. */
+    int polyphonyFor (int n) const noexcept;
     void updateSyncedLfoRate() noexcept;
     void requestChangeMessage (bool deferred);
     void requestTalvoraReset (bool deferred);
@@ -332,18 +368,6 @@ private:
     /** -1 none, else the pedal state (0 up, 1 down) the audio thread is to take. */
     std::atomic<int> sustainRequest { -1 };
 
-public:
-
-    //==========================================================================
-    VoiceManager& getVoiceManager() noexcept { return *voiceManager; }
-    MTalvoraPool& getPool() noexcept { return *pool; }
-    /** The key's playable cloud, or null (audio thread). */
-    MTalvora* getTalvora (int key) noexcept;
-
-protected:
-    void processFixedBlock (float** channels, int numChannels, int numSamples) override;
-
-private:
     // MidiFilterTarget
     int getMidiChannelFilter() const noexcept override { return midiChannel.load(); }
     int getLowestKey() const noexcept override;

@@ -7,6 +7,7 @@
 #include "engine/ParameterId.h"
 #include "engine/SettingsText.h"
 #include "engine/UnitCurve.h"
+#include "engine/dsp/FilterTypes.h"
 
 #include <cmath>
 
@@ -15,6 +16,29 @@ namespace talvora
 namespace
 {
 constexpr int continuousSteps = 2147483647;
+
+/** The name of state `index` of a switch or of a selector whose states have
+    names (filter modes, models); empty where the state is shown as a number. */
+juce::String getStateName (const MEngine& engine, const ParameterSlot& s, int index)
+{
+    if (s.curve == UnitCurve::onOff)
+        return index >= 1 ? "On" : "Off";
+    if (s.curve != UnitCurve::selector)
+        return {};
+    if (s.parameterId == ParameterId::vcfType || s.parameterId == ParameterId::talvFilterType)
+        return FilterTypes::isValid (index) ? juce::String (getFilterTypeName (index)) : juce::String();
+    if (s.parameterId == ParameterId::talvType)
+        return juce::isPositiveAndBelow (index, engine.getNumModels()) ? engine.getModelName (index) : juce::String();
+    return {};
+}
+
+/** The state a switch or selector value stands for. */
+int getStateIndex (const ParameterSlot& s, double value) noexcept
+{
+    if (s.curve == UnitCurve::onOff)
+        return value >= 0.5 ? 1 : 0;
+    return juce::roundToInt (value);
+}
 }
 
 bool MEngine::isParameterAutomatable (int slot) const
@@ -134,6 +158,9 @@ void MEngine::endParameterGesture (int slot)
 
 void MEngine::setValueNotifyingHost (int id, float value, int subIndex)
 {
+    if (auto* observer = testObserver.load())
+        observer->valueSetNotifyingHost (id, value, subIndex);
+
     const int slot = getSlotIndex (id);
     const bool ownGesture = ! gestureOpen;
     if (ownGesture)
@@ -184,6 +211,41 @@ juce::String MEngine::getParameterText (int slot)
     if (s.label.isNotEmpty())
         text << " " << s.label;
     return text;
+}
+
+juce::String MEngine::getParameterValueText (int slot, float normalised) const
+{
+    if (slot < 0 || slot >= numSlots)
+        return SettingsText::formatFloat (0.0f);
+
+    // A free slot keeps a host value of 0..1 and shows it as it is.
+    const auto& s = slots[(size_t) slot];
+    const double value = denormaliseValue (s.minimum, s.maximum, s.curve, normalised);
+    if (s.curve == UnitCurve::onOff || s.curve == UnitCurve::selector)
+    {
+        const int index = getStateIndex (s, value);
+        const auto name = getStateName (*this, s, index);
+        return name.isNotEmpty() ? name : juce::String (index);
+    }
+    return SettingsText::formatFloat ((float) value);
+}
+
+float MEngine::getParameterValueForText (int slot, const juce::String& text) const
+{
+    if (slot < 0 || slot >= numSlots)
+        return 0.0f;
+
+    const auto& s = slots[(size_t) slot];
+    const auto typed = text.trim();
+    if (s.curve == UnitCurve::onOff || s.curve == UnitCurve::selector)
+        for (int index = (int) std::ceil (s.minimum); index <= (int) std::floor (s.maximum); ++index)
+            if (const auto name = getStateName (*this, s, index); name.isNotEmpty() && name.equalsIgnoreCase (typed))
+                return (float) normaliseValue (s.minimum, s.maximum, s.curve, index);
+
+    float value = 0.0f;
+    if (! SettingsText::parseFloat (typed, value))
+        return getParameterDefaultValue (slot);
+    return (float) normaliseValue (s.minimum, s.maximum, s.curve, value);
 }
 
 float MEngine::getParameterDefaultValue (int slot) const

@@ -94,6 +94,11 @@ void MEngine::loadSettings()
 {
     const SettingsStore store;
     loadSettings (store);
+
+    // A file that could not be read gave the start values; it is replaced
+    // with them at once, so the next load finds a sound file.
+    if (store.isCorrupt())
+        saveSettings();
 }
 
 void MEngine::loadSettings (const SettingsStore& store)
@@ -167,6 +172,9 @@ void MEngine::startFolderScans()
 //==============================================================================
 void MEngine::saveSettings()
 {
+    if (! GlobalSettings::saveSettingsFile.load())
+        return;
+
     SettingsStore store;
     saveSettings (store);
     store.save();

@@ -131,7 +131,7 @@ bool MEngine::readState (StateStream::Reader& in, StateReadContext& context)
         for (auto& slot : slots)
             slot.midiController.store (-1);
         const int pairs = in.readInt();
-        for (int i = 0; i < pairs && ! in.isExhausted(); ++i)
+        for (int i = 0; i < pairs && in.expectMore(); ++i)
         {
             const int slot = in.readInt();
             const int controller = in.readInt();
@@ -163,11 +163,11 @@ void MEngine::saveStateToMemory (juce::MemoryBlock& destination)
     writeState (out);
 }
 
-void MEngine::loadStateFromMemory (const void* data, int sizeInBytes)
+MEngine::StateLoad MEngine::loadStateFromMemory (const void* data, int sizeInBytes)
 {
     // Foreign data is refused before anything is stopped or waited for.
     if (! looksLikeState (data, sizeInBytes))
-        return;
+        return StateLoad::foreign;
 
     ScopedBusy scopedBusy (busy);
     voiceManager->stopVoices (0);
@@ -177,7 +177,9 @@ void MEngine::loadStateFromMemory (const void* data, int sizeInBytes)
     in.readInt(); // the magic
     StateReadContext context;
     context.applyHostFields = true;
-    readState (in, context);
+    if (! readState (in, context))
+        return StateLoad::refused;
+    return in.wasCutShort() ? StateLoad::cutShort : StateLoad::loaded;
 }
 
 void MEngine::waitForQueuedRenders()

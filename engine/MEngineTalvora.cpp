@@ -28,6 +28,8 @@ void MEngine::resetTalvoras()
     // Queued and running renders leave the worker (and finished ones not yet
     // swapped in are discarded) before any cloud is reset.
     pool->resetAll();
+    // The voices' rings follow what the clouds now need.
+    voiceManager->updateCloudStores();
 }
 
 void MEngine::changeNumberOfKeys (int n)

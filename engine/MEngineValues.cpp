@@ -38,6 +38,15 @@ float dryFromMix (float percent) noexcept
 {
     return std::sqrt (1.0f - juce::jlimit (0.0f, 100.0f, percent) / 100.0f);
 }
+
+// The rounding setters: writeValue stores what these give, and
+// getValueAfterWrite answers it, so host writes that change nothing are
+// recognised without a second copy of each rule.
+int filterTypeOf (float v) noexcept   { return clampInt (truncated (v), 0, 17); }
+int lfoWaveOf (float v) noexcept      { return clampInt (truncated (v), 0, 7); }
+int modDelaysOf (float v) noexcept    { return clampInt (truncated (v), 0, 32); }
+int stageOf (float v) noexcept        { return stageIndex (truncated (v)); }
+bool filterPageOf (float v) noexcept  { return v > 0.5f; }
 }
 
 //==============================================================================
@@ -87,15 +96,15 @@ void MEngine::writeValue (int id, float v, int subIndex, bool fromHost)
         case P::env2Curve:         stage.curvePercent = v; break;
         case P::env2Repeat:        env2.repeat = isOn (v); break;
         case P::env2Early:         env2.earlyPercent = v; changesVoices = false; break;
-        case P::env2Stage:         env2.selectedStage = stageIndex (truncated (v)); changesVoices = false; break;
+        case P::env2Stage:         env2.selectedStage = stageOf (v); changesVoices = false; break;
         case P::env2Center:        env2.centered = isOn (v); changesVoices = false; break;
 
         case P::vcfOn:             vcf.on = isOn (v); requestChangeMessage (fromHost); break;
-        case P::vcfType:           vcf.type = clampInt (truncated (v), 0, 17); break;
+        case P::vcfType:           vcf.type = filterTypeOf (v); break;
         case P::vcfCutoff:         vcf.cutoffHz = v; break;
         case P::vcfResonance:      vcf.resonancePercent = v; break;
         case P::filterPage:
-            sound.filterPage = v > 0.5f;
+            sound.filterPage = filterPageOf (v);
             requestChangeMessage (fromHost);
             changesVoices = false;
             break;
@@ -109,7 +118,7 @@ void MEngine::writeValue (int id, float v, int subIndex, bool fromHost)
 
         case P::lfoRate:           lfo.rateHz = v; break;
         case P::lfoLate:           lfo.lateMs = v; break;
-        case P::lfoWave:           lfo.wave = clampInt (truncated (v), 0, 7); break;
+        case P::lfoWave:           lfo.wave = lfoWaveOf (v); break;
         case P::lfoSync:
             lfo.sync = isOn (v);
             lfoSync.store (lfo.sync);
@@ -136,7 +145,7 @@ void MEngine::writeValue (int id, float v, int subIndex, bool fromHost)
         case P::talvSpread:        talv.spreadPercent = v; changesVoices = false; break;
         case P::talvStored83:      talv.stored83 = v; changesVoices = false; break;
         case P::talvFilterActive:  talv.filterActive = isOn (v); requestChangeMessage (fromHost); break;
-        case P::talvFilterType:    talv.filterType = clampInt (truncated (v), 0, 17); break;
+        case P::talvFilterType:    talv.filterType = filterTypeOf (v); break;
         case P::talvCutoff:        talv.cutoffHz = v; break;
         case P::talvResonance:     talv.resonancePercent = v; break;
         case P::talvFilterModLfo:  talv.filterModLfo = v; break;
@@ -145,7 +154,7 @@ void MEngine::writeValue (int id, float v, int subIndex, bool fromHost)
         case P::talvModLfo:        talv.modLfo = v; break;
         case P::talvModEnv1:       talv.modEnv1 = v; break;
         case P::talvModEnv2:       talv.modEnv2 = v; break;
-        case P::talvModDelays:     talv.modDelays = clampInt (truncated (v), 0, 32); break;
+        case P::talvModDelays:     talv.modDelays = modDelaysOf (v); break;
         case P::talvType:          setModelIndex (v, fromHost); changesVoices = false; break;
         case P::talvStored96:      talv.stored96 = isOn (v); break;
         case P::talvFreeze:
@@ -326,58 +335,59 @@ float MEngine::getValue (int id, int subIndex)
 
 float MEngine::getValueAfterWrite (int id, float v, int subIndex)
 {
+    // The oscillator setter has no side effects: it writes a copy and reads back.
+    if (id >= P::oscOn && id <= P::vco2ShapeMod)
+    {
+        auto oscillators = sound.oscillators;
+        setOscillatorValue (oscillators, id, v, subIndex);
+        return getOscillatorValue (oscillators, id, subIndex);
+    }
+
     switch (id)
     {
-        case P::wetLevel: case P::dryLevel: case P::mainVolume: case P::talvGain: case P::oscLevel:
+        case P::wetLevel: case P::dryLevel: case P::mainVolume: case P::talvGain:
             return gainToDecibels (decibelsToGain (v));
         case P::dryWetMix:
             return wetFromMix (v) * wetFromMix (v) * 100.0f;
-        case P::vcoMix:
-            return (1.0f - (1.0f - v / 100.0f)) * 100.0f;
 
         case P::env2StageOn: case P::env2Repeat: case P::env2Center: case P::vcfOn: case P::vcfStoredSwitch:
         case P::lfoSync: case P::talvFilterActive: case P::talvStored96: case P::talvFreeze: case P::talvActive:
-        case P::talvWindowed: case P::sustainPedal: case P::driveActive: case P::oscOn: case P::oscFlag:
-        case P::vco1Flag: case P::vco2Flag: case P::vco1PitchMod: case P::vco2PitchMod:
-        case P::vco1ShapeMod: case P::vco2ShapeMod:
+        case P::talvWindowed: case P::sustainPedal: case P::driveActive:
             return fromSwitch (isOn (v));
-        case P::filterPage:
-            return fromSwitch (v > 0.5f);
+        case P::filterPage:      return fromSwitch (filterPageOf (v));
 
-        case P::env2Stage:       return (float) stageIndex (truncated (v));
+        case P::env2Stage:       return (float) stageOf (v);
         case P::vcfType:
-        case P::talvFilterType:  return (float) clampInt (truncated (v), 0, 17);
-        case P::lfoWave:         return (float) clampInt (truncated (v), 0, 7);
-        case P::talvModDelays:   return (float) clampInt (truncated (v), 0, 32);
-        case P::oscWave:         return (float) clampInt (truncated (v), 0, OscillatorWave::numWaves - 1);
-        case P::vco1Wave:
-        case P::vco2Wave:        return (float) clampInt (rounded (v), 0, OscillatorWave::numWaves - 1);
-        case P::storedInteger: case P::talvDensity: case P::oscCoarse: case P::oscFine:
-            return (float) rounded (v);
+        case P::talvFilterType:  return (float) filterTypeOf (v);
+        case P::lfoWave:         return (float) lfoWaveOf (v);
+        case P::talvModDelays:   return (float) modDelaysOf (v);
+        case P::storedInteger:
+        case P::talvDensity:     return (float) rounded (v);
         case P::lfoNumerator:
         case P::lfoDenominator:  return syncFactor (v);
 
         case P::talvType:
         {
-            const int n = rounded (v);
-            return n >= 0 && n < getNumModels() ? (float) n : getValue (id, subIndex);
+            const int n = modelIndexOf (v);
+            return n >= 0 ? (float) n : getValue (id, subIndex);
         }
-        case P::maxNumVoices:
-        {
-            const int n = truncated (v);
-            return (float) (n < 1 ? 1 : juce::jmin (n, GlobalSettings::maxVoices.load(),
-                                                    voiceManager->getNumAllocatedVoices()));
-        }
+        case P::maxNumVoices:    return (float) polyphonyFor (truncated (v));
         case P::renderRequest:   return 0.0f;
         default:                 return v;
     }
 }
 
 //==============================================================================
-void MEngine::setModelIndex (float value, bool fromHost)
+int MEngine::modelIndexOf (float value) const noexcept
 {
     const int n = rounded (value);
-    if (n == sound.talvora.modelIndex || n < 0 || n >= getNumModels())
+    return n >= 0 && n < getNumModels() ? n : -1;
+}
+
+void MEngine::setModelIndex (float value, bool fromHost)
+{
+    const int n = modelIndexOf (value);
+    if (n < 0 || n == sound.talvora.modelIndex)
         return;
 
     // The index stored is the one that was tested.

@@ -94,8 +94,14 @@ void MTalvora::setSampleRate (float rate)
     outputDc.setSampleRate (rate);
     preFilter.setSampleRate (rate);
     sources.setSampleRate (rate);
-    if (voice != nullptr)
-        network->allocateVoiceStores();
+}
+
+void MTalvora::setVoiceStores (bool on, bool loopInUse)
+{
+    if (on)
+        network->allocateVoiceStores (loopInUse);
+    else
+        network->releaseStores();
 }
 
 //==============================================================================
@@ -175,7 +181,7 @@ void MTalvora::setPitchAndModel (bool pitchOnly)
         network->setTapDelays (times.data(), settings.sizePercent);
     }
 
-    network->allocateCloudStores (true, voice != nullptr);
+    network->allocateCloudStores (true, settings.freeze);
 }
 
 void MTalvora::setPitchRatio (float ratio) noexcept
@@ -249,7 +255,7 @@ void MTalvora::reset()
     if (active.load())
         setPitchAndModel (false);
     else
-        network->allocateCloudStores (false, voice != nullptr);
+        network->allocateCloudStores (false, false);
 
     inputDc.reset();
     outputDc.reset();
@@ -457,7 +463,7 @@ void MTalvora::render (float** channels, const float* rates) noexcept
 }
 
 //==============================================================================
-void MTalvora::copyFrom (MTalvora* poolCloud, int mode) noexcept
+void MTalvora::copyFrom (const MTalvora* poolCloud, int mode) noexcept
 {
     if (mode == restartCopy)
     {
@@ -504,8 +510,7 @@ void MTalvora::copyFrom (MTalvora* poolCloud, int mode) noexcept
 
 void MTalvora::takeOver (const MTalvora& source, int mode) noexcept
 {
-    // The pool cloud is only read: its stores are the source of the lazy copy.
-    copyFrom (const_cast<MTalvora*> (&source), mode);
+    copyFrom (&source, mode);
 }
 
 void MTalvora::stopCopying() noexcept

@@ -68,8 +68,8 @@ public:
     void applySettings (const TalvoraSettings& settings, int mode) noexcept;
     /** Number of taps heard and the output gain that keeps the level. */
     void setDensity (int density, bool immediate) noexcept;
-    /** The network, gain ramp, DC blockers, filter and oscillators; a voice
-        cloud also resizes its stores (message thread, nothing rendering). */
+    /** The network, gain ramp, DC blockers, filter and oscillators (message
+        thread, nothing rendering). */
     void setSampleRate (float rate);
     /** True while any delay store still copies blocks from another cloud. */
     bool anyBlocksMissing() const noexcept;
@@ -86,9 +86,13 @@ public:
     /** Restarts (0), takes over a pool cloud (1 new note, 3 legato) or updates
         its settings (2). The pool cloud may be null: the engine's settings are
         used then. */
-    void copyFrom (MTalvora* poolCloud, int mode) noexcept;
+    void copyFrom (const MTalvora* poolCloud, int mode) noexcept;
     /** copyFrom for a pool cloud that the voice holds by reference. */
     void takeOver (const MTalvora& source, int mode) noexcept;
+
+    /** Message thread, nothing rendering: a voice cloud's delay rings for the
+        current rate while on (DelayNetwork::allocateVoiceStores), none while off. */
+    void setVoiceStores (bool on, bool loopInUse);
 
     /** Every delay block counts as present from now on: nothing more is copied. */
     void stopCopying() noexcept;

@@ -37,14 +37,21 @@ void MTalvoraPool::createTalvoras()
     if (stopped.load())
         return;
 
+    // New clouds run at the engine's rate from the start: voices copy the
+    // rate from the playable cloud, and a later prepare with the same rate
+    // would not set it again.
+    const float rate = engine.sampleRate.load();
     const int lowest = juce::jlimit (0, numKeys - 1, GlobalSettings::lowestKey.load());
     const int highest = juce::jlimit (0, numKeys - 1, GlobalSettings::highestKey.load());
     for (int key = lowest; key <= highest; ++key)
     {
         auto* playable = new MTalvora (engine, key);
+        auto* rendering = new MTalvora (engine, key);
+        playable->setSampleRate (rate);
+        rendering->setSampleRate (rate);
         playable->jobState.store (MTalvora::current);
         clouds[0][(size_t) key].store (playable);
-        clouds[1][(size_t) key].store (new MTalvora (engine, key));
+        clouds[1][(size_t) key].store (rendering);
     }
 }
 
@@ -131,24 +138,28 @@ void MTalvoraPool::waitForAllLocked (bool discardRendered)
             // for; what follows makes it stale, so it is asked for again and
             // redone with the new settings rather than lost.
             const int before = cloud->jobState.load();
-            dequeue (*cloud, true, discardRendered);
+            dequeue (*cloud, RunningRender::interrupt, discardRendered ? Rendered::discard : Rendered::keep);
             if (before == MTalvora::queued || (discardRendered && before == MTalvora::rendered))
                 cloud->renderRequests.fetch_add (1);
         }
     }
 }
 
-bool MTalvoraPool::dequeue (MTalvora& cloud, bool interruptRunning, bool discardRendered)
+bool MTalvoraPool::dequeue (MTalvora& cloud, RunningRender running, Rendered rendered)
 {
-    // removeJob() fails while the job runs; poll until it has left the worker.
-    // This runs whatever the state says: a job sets its final state just
-    // before the worker lets go of it, and it may be queued again only once
-    // the worker has.
-    while (! workers->removeJob (&cloud, interruptRunning, 0))
+    // removeJob() fails while the job runs. This runs whatever the state says:
+    // a job sets its final state just before the worker lets go of it, and it
+    // may be queued again only once the worker has.
+    if (running == RunningRender::skip)
     {
-        if (! interruptRunning && stopped.load())
-            interruptRunning = true;
-        juce::Thread::sleep (dequeuePollMs);
+        if (! workers->removeJob (&cloud, false, 0))
+            return false;
+    }
+    else
+    {
+        // Told to stop, the render leaves the worker within one poll or two.
+        while (! workers->removeJob (&cloud, true, 0))
+            juce::Thread::sleep (dequeuePollMs);
     }
 
     int expected = MTalvora::queued;
@@ -156,7 +167,7 @@ bool MTalvoraPool::dequeue (MTalvora& cloud, bool interruptRunning, bool discard
         return true;
     // The audio thread may claim a rendered cloud at the same moment: exactly
     // one of the two compare-exchanges wins.
-    if (expected == MTalvora::rendered && discardRendered
+    if (expected == MTalvora::rendered && rendered == Rendered::discard
         && cloud.jobState.compare_exchange_strong (expected, MTalvora::idle))
         return true;
     return expected == MTalvora::idle;
@@ -221,19 +232,17 @@ void MTalvoraPool::scheduleRound()
         if (cloud->renderRequests.load() < 1 || cloud->anyBlocksMissing())
             continue;
 
-        // A running render is left to finish: waiting for it here would hold
-        // the lock that a cloud reset waits for with the audio held silent.
-        // Once it is swapped in, the swap carries its requests over to the
-        // other cloud, which renders with the newest settings.
-        if (workers->isJobRunning (cloud))
-            continue;
-
         // A queued render is queued again in recency order.
         // A render still not swapped in a round later (no audio runs, or a
         // voice still copies from the key) is stale: it is rendered again, so
         // the clouds keep up with the settings even while nothing plays.
+        // A running render (also one the worker started just now) is left to
+        // finish: waiting for it here would hold the lock that a cloud reset
+        // waits for with the audio held silent. Once it is swapped in, the
+        // swap carries its requests over to the other cloud, which renders
+        // with the newest settings; otherwise the next round sees it again.
         const bool stale = cloud->jobState.load() == MTalvora::rendered;
-        if (dequeue (*cloud, false, stale))
+        if (dequeue (*cloud, RunningRender::skip, stale ? Rendered::discard : Rendered::keep))
             enqueue (*cloud);
     }
 }
@@ -256,9 +265,12 @@ void MTalvoraPool::stop()
 //==============================================================================
 void MTalvoraPool::requestRender (bool continuousChange) noexcept
 {
+    if (auto* observer = engine.testObserver.load())
+        observer->renderRequested (continuousChange);
+
     if (! continuousChange)
     {
-        requestRenderAll();
+        requestEveryKey();
         return;
     }
 
@@ -287,6 +299,13 @@ void MTalvoraPool::requestRender (bool continuousChange) noexcept
 
 void MTalvoraPool::requestRenderAll() noexcept
 {
+    if (auto* observer = engine.testObserver.load())
+        observer->renderAllRequested();
+    requestEveryKey();
+}
+
+void MTalvoraPool::requestEveryKey() noexcept
+{
     fullRequests.fetch_add (1);
     ReaderScope reading (slotReaders);
     for (auto& slot : clouds[1])
@@ -306,9 +325,6 @@ MTalvora* MTalvoraPool::getPlayable (int key) noexcept
         return nullptr;
 
     swapIfNoVoiceCopies (key);
-
-    if (swapping.load())
-        return nullptr;
     return clouds[0][(size_t) key].load();
 }
 
@@ -340,7 +356,6 @@ bool MTalvoraPool::swap (int key) noexcept
     if (! next->jobState.compare_exchange_strong (expected, MTalvora::current))
         return false;
 
-    swapping.store (true);
     const int carried = next->renderRequests.exchange (0);
     auto* old = clouds[0][(size_t) key].exchange (next);
     clouds[1][(size_t) key].store (old);
@@ -351,7 +366,6 @@ bool MTalvoraPool::swap (int key) noexcept
         if (carried >= 1)
             old->renderRequests.fetch_add (1);
     }
-    swapping.store (false);
     swaps.fetch_add (1);
     return true;
 }

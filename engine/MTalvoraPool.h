@@ -87,8 +87,7 @@ public:
     //==========================================================================
     // Audio thread
     /** The key's playable cloud; a rendered cloud is swapped in first when no
-        voice on the key still copies. Null outside the keyboard range or
-        while `swapping` is set. */
+        voice on the key still copies. Null outside the keyboard range. */
     MTalvora* getPlayable (int key) noexcept;
     /** Once per block: swaps in every rendered cloud whose key has no voice
         still copying blocks from the playable cloud. */
@@ -104,8 +103,6 @@ public:
     bool isSettled() const noexcept;
     /** Bytes of every pool cloud's delay stores. */
     size_t getStoreBytes() const noexcept;
-    /** Set while a key's clouds are being exchanged. */
-    std::atomic<bool> swapping { false };
 
     int getFullRenderRequestCount() const noexcept { return fullRequests.load(); }
     int getContinuousRenderRequestCount() const noexcept { return continuousRequests.load(); }
@@ -116,10 +113,18 @@ private:
     void scheduleRound();
     /** The recent keys' requests (queued again) and the stop flags of all others. */
     void enqueue (MTalvora& cloud);
-    /** Takes the cloud out of the worker (interrupting a running render when
-        asked to) and makes it idle. A render that finished meanwhile is kept
-        for the swap unless discardRendered; true when the cloud is idle now. */
-    bool dequeue (MTalvora& cloud, bool interruptRunning, bool discardRendered);
+    /** What dequeue does with a render the worker is running. */
+    enum class RunningRender
+    {
+        interrupt, ///< tell it to stop and wait until it has left the worker
+        skip       ///< leave it running and give up at once (answers false)
+    };
+    /** What dequeue does with a render that has finished but is not swapped in. */
+    enum class Rendered { keep, discard };
+
+    /** Takes the cloud out of the worker and makes it idle. True when the
+        cloud is idle now. */
+    bool dequeue (MTalvora& cloud, RunningRender running, Rendered rendered);
     void waitForAllLocked (bool discardRendered);
     /** A queued cloud the worker dropped unrun (its stop flag was set) is idle. */
     void settleDroppedJob (MTalvora& cloud);
@@ -136,6 +141,9 @@ private:
         ~ReaderScope() { count.fetch_sub (1); }
         std::atomic<int>& count;
     };
+
+    /** The work of a full re-render request, whichever call asked for it. */
+    void requestEveryKey() noexcept;
 
     MEngine& engine;
     std::array<std::array<std::atomic<MTalvora*>, numKeys>, 2> clouds {};

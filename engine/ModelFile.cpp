@@ -1,16 +1,28 @@
 #include "engine/ModelFile.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace talvora
 {
 namespace
 {
+/** The piece's leading number (after white space and an optional sign); 0
+    when there is none or it is not finite as a float. Independent of the
+    process locale: a host that sets a comma-decimal locale reads the same. */
 float readValue (const juce::String& piece)
 {
-    const auto value = (float) piece.getDoubleValue();
-    return std::isfinite (value) ? value : 0.0f;
+    const auto utf8 = piece.trimStart().toStdString();
+    const char* first = utf8.data();
+    const char* last = first + utf8.size();
+    if (first != last && *first == '+')
+        ++first;
+
+    double value = 0.0;
+    if (std::from_chars (first, last, value).ec != std::errc())
+        return 0.0f;
+    const auto narrowed = (float) value;
+    return std::isfinite (narrowed) ? narrowed : 0.0f;
 }
 }
 
@@ -45,9 +57,11 @@ std::optional<ModelFile::Times> ModelFile::read (const juce::File& file)
 
 juce::String ModelFile::formatValue (float value)
 {
+    // Six significant digits in general notation, with a point whatever the
+    // process locale says.
     char buffer[32];
-    std::snprintf (buffer, sizeof (buffer), "%g", (double) value);
-    return juce::String (buffer);
+    const auto result = std::to_chars (buffer, buffer + sizeof (buffer), (double) value, std::chars_format::general, 6);
+    return juce::String (buffer, (size_t) (result.ptr - buffer));
 }
 
 juce::String ModelFile::format (const Times& times)

@@ -27,7 +27,8 @@ struct ModelFile
     /** The text of a model in the format parse() reads. */
     static juce::String format (const Times& times);
 
-    /** One value as written: general notation with at most six significant digits. */
+    /** One value as written: general notation with at most six significant
+        digits and a decimal point, whatever the process locale. */
     static juce::String formatValue (float value);
 };
 }

@@ -81,7 +81,7 @@ template <typename Record, size_t size, typename ReadRecord>
 void readRecords (StateStream::Reader& in, std::array<Record, size>& records, ReadRecord readRecord)
 {
     const int count = in.readInt();
-    for (int i = 0; i < count && ! in.isExhausted(); ++i)
+    for (int i = 0; i < count && in.expectMore(); ++i)
     {
         Record spare;
         readRecord (i < (int) size ? records[(size_t) i] : spare);
@@ -117,7 +117,7 @@ void StateSections::read (StateStream::Reader& in, const StateReadContext& conte
 
 bool StateSections::readTag (StateStream::Reader& in, const char* tag)
 {
-    if (in.isExhausted())
+    if (! in.expectMore())
         return false;
     return in.readString() == juce::String (tag);
 }
@@ -267,7 +267,7 @@ void StateSections::readTalvora (StateStream::Reader& in, const StateReadContext
     for (int i = 0; i < model.count; ++i)
         model.times[(size_t) i] = in.readFloat();
     // Times beyond the 32nd are skipped while data remains.
-    for (int i = model.count; i < count && ! in.isExhausted(); ++i)
+    for (int i = model.count; i < count && in.expectMore(); ++i)
         in.readFloat();
 }
 
@@ -284,7 +284,7 @@ void StateSections::readTalvoraEnvelope (StateStream::Reader& in, const StateRea
     const int count = in.readInt();
     // The engine's five stages read as zeros past the end of the data;
     // surplus stages are skipped only while data remains.
-    for (int i = 0; i < count && (i < numStages || ! in.isExhausted()); ++i)
+    for (int i = 0; i < count && (i < numStages || in.expectMore()); ++i)
     {
         Env2Stage spare;
         auto& stage = i < numStages ? env2.stages[i] : spare;

@@ -28,6 +28,7 @@ int StateStream::Reader::readInt() noexcept
 {
     if (getNumBytesRemaining() < 4)
     {
+        cutShort = true;
         position = numBytes;
         return 0;
     }
@@ -47,18 +48,19 @@ float StateStream::Reader::readFloat() noexcept
 
 bool StateStream::Reader::readBool() noexcept
 {
-    if (isExhausted())
+    if (! expectMore())
         return false;
     return bytes[position++] != 0;
 }
 
 juce::String StateStream::Reader::readString()
 {
-    if (isExhausted())
+    if (! expectMore())
         return {};
     const auto* start = bytes + position;
     const auto* end = static_cast<const std::uint8_t*> (std::memchr (start, 0, getNumBytesRemaining()));
     const size_t length = end != nullptr ? (size_t) (end - start) : getNumBytesRemaining();
+    cutShort = cutShort || end == nullptr;
     position += length + (end != nullptr ? 1 : 0);
     return juce::String::fromUTF8 (reinterpret_cast<const char*> (start), (int) length);
 }

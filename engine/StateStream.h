@@ -11,7 +11,8 @@ namespace talvora
 
     The reader works on a block of bytes and never reads outside it: an int32,
     float or bool past the end reads as 0, 0.0 or false (a cut item swallows the
-    bytes that are left), a string stops at its 0 byte or at the end. Every
+    bytes that are left), a string stops at its 0 byte or at the end; such a
+    read marks the stream as cut short (wasCutShort). Every
     loop a caller bases on a count read from the stream must also stop once the
     reader is exhausted (see isExhausted), so cut or corrupt data can never
     hang or crash. */
@@ -60,6 +61,15 @@ struct StateStream
         bool readVersion (int& version) noexcept;
 
         bool isExhausted() const noexcept { return position >= numBytes; }
+        /** For a caller about to read one more item it expects: true when
+            bytes are left, otherwise false and the stream counts as cut short. */
+        bool expectMore() noexcept
+        {
+            cutShort = cutShort || isExhausted();
+            return ! isExhausted();
+        }
+        /** True once an item was asked for that the data did not hold whole. */
+        bool wasCutShort() const noexcept { return cutShort; }
         size_t getPosition() const noexcept { return position; }
         size_t getNumBytesRemaining() const noexcept { return numBytes - position; }
         /** Skips up to n bytes. */
@@ -69,6 +79,7 @@ struct StateStream
         const std::uint8_t* bytes;
         size_t numBytes;
         size_t position = 0;
+        bool cutShort = false;
     };
 };
 }

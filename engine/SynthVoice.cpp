@@ -32,7 +32,7 @@ SynthVoice::SynthVoice (MEngine& e, int slotIndex)
         ramp.rampMs = 100.0f;
     dryRamp.rampMs = 100.0f;
     wetRamp.rampMs = 100.0f;
-    setTalvoraActive (engine.talvoraActive.load());
+    setTalvoraActive (engine.talvoraActive.load(), engine.sound.talvora.freeze);
 }
 
 SynthVoice::~SynthVoice() = default;
@@ -234,10 +234,15 @@ void SynthVoice::endNote() noexcept
         recorder->stop();
 }
 
-void SynthVoice::setTalvoraActive (bool on) noexcept
+void SynthVoice::setTalvoraActive (bool on, bool frozen)
 {
+    cloudsOn = on;
+    frozenClouds = frozen;
     for (auto& slot : cloudSlots)
+    {
         slot->active.store (on);
+        slot->setVoiceStores (on, frozen || isSounding());
+    }
 }
 
 bool SynthVoice::isCopyingCloud() const noexcept
@@ -264,6 +269,7 @@ void SynthVoice::setSampleRate (double rate)
     sampleRate = rate > 0.0 && std::isfinite (rate) ? rate : 44100.0;
     for (auto& slot : cloudSlots)
         slot->setSampleRate ((float) sampleRate);
+    setTalvoraActive (cloudsOn, frozenClouds);
     oscillators.setSampleRate ((float) sampleRate);
     filter.setSampleRate ((float) sampleRate);
     glide.setSampleRate (sampleRate);

@@ -46,9 +46,13 @@ public:
     /** Silences the voice at once, without a release phase. */
     void stopNow() noexcept;
 
+    /** Also resizes the delay rings the voice holds for the new rate. */
     void setSampleRate (double rate);
-    /** Both cloud slots play (or not) the delay clouds. */
-    void setTalvoraActive (bool on) noexcept;
+    /** Message thread, audio held busy: both cloud slots play (or not) the
+        delay clouds, and hold delay rings only while they do. Unless frozen,
+        a silent voice gives back the pages its loop rings have written (a
+        sounding one may still play a loop). */
+    void setTalvoraActive (bool on, bool frozen);
 
     /** True while the voice still copies delay blocks from a pool cloud. */
     bool isCopyingCloud() const noexcept;
@@ -112,6 +116,7 @@ private:
     juce::MidiMessage noteOn;
     Settings settings;
     double sampleRate = 44100.0;
+    bool cloudsOn = false, frozenClouds = false;
     int pitchWheel = 8192;
     int velocity = 0;
     /** The engine's Env-1 change count this voice has taken. */

@@ -111,11 +111,4 @@ float frequencyToNote (float frequency) noexcept
         return 0.0f;
     return 17.31234f * std::log (0.1223122f * frequency);
 }
-
-float getTunedNote (int key, int tuning, int root) noexcept
-{
-    if (tuning <= TuningTable::equalTemperament || tuning >= TuningTable::numTunings)
-        return (float) key;
-    return frequencyToNote (getTunedFrequency (key, tuning, root));
-}
 }

@@ -39,8 +39,4 @@ float equalTemperedFrequency (float note) noexcept;
 /** 17.31234 * ln (0.1223122 * f): a frequency as a fractional note number.
     Frequencies at or below 0 read as note 0. */
 float frequencyToNote (float frequency) noexcept;
-
-/** The pitch a key plays at as a fractional note number: the key itself in
-    equal temperament, else the tuned frequency turned back into a note. */
-float getTunedNote (int key, int tuning, int root) noexcept;
 }

@@ -97,13 +97,6 @@ void VoiceManager::holdNoteOff (const juce::MidiMessage& m) noexcept
     heldNoteOffs[(size_t) (channel - 1)][(size_t) (m.getNoteNumber() & 0x7f)] = true;
 }
 
-bool VoiceManager::isNoteOffHeld (int channel, int key) const noexcept
-{
-    if (channel < 1 || channel > 16 || key < 0 || key > 127)
-        return false;
-    return heldNoteOffs[(size_t) (channel - 1)][(size_t) key];
-}
-
 void VoiceManager::setSustain (bool down) noexcept
 {
     if (down == sustain)
@@ -223,9 +216,14 @@ void VoiceManager::setTalvoraActive (bool on)
         return;
     talvoraActive = on;
     stopVoices (0);
+    updateCloudStores();
+}
+
+void VoiceManager::updateCloudStores()
+{
     for (auto& voice : voices)
         if (voice != nullptr)
-            voice->setTalvoraActive (on);
+            voice->setTalvoraActive (talvoraActive, engine.sound.talvora.freeze);
 }
 
 void VoiceManager::setSampleRate (double rate)

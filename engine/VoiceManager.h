@@ -37,7 +37,12 @@ public:
     void stopVoices (int count) noexcept;
     int getNumSoundingVoices() const noexcept;
     int getNumAllocatedVoices() const noexcept { return allocatedVoices; }
+    /** Stops every voice, then the voices play (or not) the delay clouds. */
     void setTalvoraActive (bool on);
+    /** After a cloud reset (audio held busy): each voice holds the delay rings
+        the clouds need now; while "Talv-Freeze" is off silent voices give back
+        their loop rings' pages. */
+    void updateCloudStores();
     void setSampleRate (double rate);
 
     /** Play-recency rank per key (the render pool follows it). */
@@ -48,7 +53,6 @@ public:
 
     const juce::MidiMessage& getLatestNoteOn() const noexcept { return latestNoteOn; }
     const juce::MidiMessage& getPreviousNoteOn() const noexcept { return previousNoteOn; }
-    bool isNoteOffHeld (int channel, int key) const noexcept;
     SynthVoice* getVoice (int slot) const noexcept;
     /** Notes dropped because no voice could even be tried ("too many notes"). */
     int getDroppedNoteCount() const noexcept { return droppedNotes.load(); }

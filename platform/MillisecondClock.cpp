@@ -9,7 +9,9 @@ namespace
 class SystemClock : public MillisecondClock
 {
 public:
-    uint32_t now() const noexcept override { return juce::Time::getApproximateMillisecondCounter(); }
+    // The approximate counter only moves when something reads the exact one
+    // (a timer thread does); without one (offline renders) it stands still.
+    uint32_t now() const noexcept override { return juce::Time::getMillisecondCounter(); }
 };
 }
 

@@ -13,7 +13,7 @@ public:
     virtual ~MillisecondClock() = default;
     virtual uint32_t now() const noexcept = 0;
 
-    /** JUCE's approximate millisecond counter. */
+    /** JUCE's millisecond counter. */
     static MillisecondClock& system();
 };
 

@@ -1,6 +1,8 @@
 #include "platform/SettingsStore.h"
 #include "platform/AtomicFileWriter.h"
 #include "platform/ContentRoots.h"
+#include "platform/SafeXmlParse.h"
+#include "platform/Utf8Validation.h"
 
 namespace talvora
 {
@@ -35,16 +37,40 @@ void SettingsStore::setValue (const juce::String& key, const juce::String& value
 void SettingsStore::reload()
 {
     values.clear();
+    corrupt = false;
     if (! file.existsAsFile())
         return;
 
-    auto xml = juce::parseXML (file);
+    corrupt = ! readValues();
+    if (corrupt)
+        values.clear();
+}
+
+bool SettingsStore::readValues()
+{
+    // JUCE's XML parser and string routines assume well-formed UTF-8: one bad
+    // byte can make them read past their buffers. So the whole file, and then
+    // every value (numeric entities can produce characters no text may hold),
+    // is checked before anything uses it.
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes) || ! isValidUtf8 (bytes.getData(), bytes.getSize()))
+        return false;
+
+    auto xml = parseXmlSafely (bytes.toString());
     if (xml == nullptr || ! xml->hasTagName ("TalvoraSettings"))
-        return;
+        return false;
 
     for (auto* entry : xml->getChildWithTagNameIterator ("Value"))
-        if (entry->hasAttribute ("key"))
-            values.set (entry->getStringAttribute ("key"), entry->getStringAttribute ("value"));
+    {
+        if (! entry->hasAttribute ("key"))
+            continue;
+        const auto key = entry->getStringAttribute ("key");
+        const auto value = entry->getStringAttribute ("value");
+        if (! isValidUtf8 (key) || ! isValidUtf8 (value))
+            return false;
+        values.set (key, value);
+    }
+    return true;
 }
 
 bool SettingsStore::save() const

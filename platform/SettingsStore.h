@@ -7,7 +7,9 @@ namespace talvora
 /** A small key/value store of strings, kept in one XML file. It stands in for
     the registry key the settings live under on other platforms.
 
-    Reads of a missing or corrupt file give an empty store. Writes go to a
+    Reads of a missing or corrupt file give an empty store (a file that is
+    not well-formed UTF-8, not XML of this store, or holds a value that is not
+    valid text counts as corrupt as a whole). Writes go to a
     temporary file that is then renamed over the old one, so a failed write
     never loses the previous settings. */
 class SettingsStore
@@ -23,6 +25,8 @@ public:
 
     /** Reads the file again, replacing what is in memory. */
     void reload();
+    /** The last read found a file it could not use (and so read nothing). */
+    bool isCorrupt() const noexcept { return corrupt; }
     /** Writes every value; false when the file could not be written. */
     bool save() const;
 
@@ -31,7 +35,10 @@ public:
     static juce::File getDefaultFile();
 
 private:
+    bool readValues();
+
     juce::File file;
     juce::StringPairArray values;
+    bool corrupt = false;
 };
 }

@@ -21,9 +21,11 @@ build/release/tools/talvora-render --out out/talvora-demo.wav --seconds 4 \
   --note 57:0.0:0.9:100 --note 60:0.5:0.9:90 --note 64:1.0:0.9:90 --note 69:1.5:2.0:110
 echo "Rendered out/talvora-demo.wav"
 
-# The same phrase half dry, half through the delay clouds (slot 47 "Dry/Wet
-# Mix", slot 48 "Talv-Active"), once every key's cloud is rendered.
+# The same phrase half dry, half through the delay clouds: the clouds are
+# switched on as the editor does it (value 98 "Talv-Active", which no host may
+# move), the mix is a host write (slot 47 "Dry/Wet Mix"), and the render waits
+# until every key's cloud is rendered.
 build/release/tools/talvora-render --out out/talvora-cloud-demo.wav --seconds 4 \
   --note 57:0.0:0.9:100 --note 60:0.5:0.9:90 --note 64:1.0:0.9:90 --note 69:1.5:2.0:110 \
-  --param 48=1 --param 47=0.5 --wait-clouds
+  --value 98=1 --param 47=0.5 --wait-clouds
 echo "Rendered out/talvora-cloud-demo.wav"

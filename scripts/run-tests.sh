@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds everything and runs every test:
 #   1. a Release build of the plug-ins, tools, benchmarks and tests, all tests;
-#   2. the tests again under AddressSanitizer with UndefinedBehaviourSanitizer;
-#   3. the tests again under ThreadSanitizer.
+#   2. the tests again under AddressSanitizer with UndefinedBehaviourSanitizer,
+#      with the VST3 loaded into a host and the render tool's demo lines;
+#   3. the tests again under ThreadSanitizer;
+#   4. every file the product reads fuzzed for a bounded time.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$ROOT"
@@ -12,9 +14,12 @@ bash scripts/setup.sh
 # The AAX library, its tests and the stand-in host that loads it.
 AAX_TARGETS="Talvora_AAX aax-fakehost talvora_aax_tests"
 
+# Every stage runs under its own X server: the GUI tests (label gui) open windows.
+# -noreset keeps the server from resetting (and refusing connections) whenever
+# one test program leaves and the next has not connected yet.
 run_ctest() {
   local dir="$1"; shift
-  (cd "$dir" && ctest --output-on-failure -j "$(nproc)" "$@")
+  (cd "$dir" && xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --output-on-failure -j "$(nproc)" "$@")
 }
 
 echo "== Release build"
@@ -22,33 +27,43 @@ bash scripts/build.sh build/release -DCMAKE_BUILD_TYPE=Release
 run_ctest build/release
 
 echo "== AddressSanitizer + UndefinedBehaviourSanitizer"
-TALVORA_TARGETS="talvora_tests $AAX_TARGETS" bash scripts/build.sh build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTALVORA_SANITIZE=address -DTALVORA_BUILD_BENCHMARKS=OFF
-ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  run_ctest build/asan
+# The tests, and the plug-in itself: ctest loads the VST3 into plugin-probe
+# (parameters, state round trip, rendered notes) and runs the render tool's
+# demo lines. Leaks are reported, except the framework's own named in the file.
+TALVORA_TARGETS="talvora_tests talvora_gui_tests $AAX_TARGETS talvora-render plugin-probe Talvora_VST3" bash scripts/build.sh build/asan \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVORA_SANITIZE=address -DTALVORA_BUILD_BENCHMARKS=OFF
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp:print_suppressions=0" \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_ctest build/asan
 
 echo "== ThreadSanitizer"
-TALVORA_TARGETS="talvora_tests $AAX_TARGETS" bash scripts/build.sh build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+TALVORA_TARGETS="talvora_tests talvora_gui_tests $AAX_TARGETS" bash scripts/build.sh build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTALVORA_SANITIZE=thread -DTALVORA_BUILD_BENCHMARKS=OFF
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$ROOT/tests/tsan.supp" \
   run_ctest build/tsan
 
-echo "== Fuzzing the state reader (libFuzzer with ASan+UBSan, bounded time)"
-# The checked-in seeds stay as they are; new inputs go to the build's corpus.
-CC=clang CXX=clang++ TALVORA_TARGETS=talvora_state_fuzz bash scripts/build.sh build/fuzz \
+echo "== Fuzzing every file the product reads (libFuzzer with ASan+UBSan, bounded time each)"
+# The checked-in seeds stay as they are; new inputs go to the build's corpus,
+# an input that fails to build/fuzz/<target>-crash-... (or -timeout-...).
+FUZZ_TARGETS=(talvora_state_fuzz:corpus talvora_host_state_fuzz:corpus talvora_settings_fuzz:corpus-settings
+              talvora_model_fuzz:corpus-model talvora_sample_fuzz:corpus-sample talvora_midi_fuzz:corpus-midi
+              talvora_aax_chunk_fuzz:chunk-corpus)
+CC=clang CXX=clang++ TALVORA_TARGETS="${FUZZ_TARGETS[*]%%:*}" bash scripts/build.sh build/fuzz \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVORA_SANITIZE=address -DTALVORA_BUILD_FUZZ=ON \
   -DTALVORA_BUILD_BENCHMARKS=OFF
-mkdir -p build/fuzz/corpus
-ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  build/fuzz/tests/fuzz/talvora_state_fuzz build/fuzz/corpus tests/fuzz/corpus \
-  -max_total_time="${TALVORA_FUZZ_SECONDS:-60}" -timeout=10 -max_len=4096 -print_final_stats=1 \
-  >/dev/null # the reader's own notes on old streams; libFuzzer reports on stderr
-
-echo "== Fuzzing the AAX controls-state chunk (libFuzzer with ASan+UBSan, bounded time)"
-CC=clang CXX=clang++ TALVORA_TARGETS=talvora_aax_chunk_fuzz bash scripts/build.sh build/fuzz \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVORA_SANITIZE=address -DTALVORA_BUILD_FUZZ=ON \
-  -DTALVORA_BUILD_BENCHMARKS=OFF
-mkdir -p build/fuzz/chunk-corpus
-ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  build/fuzz/tests/fuzz/talvora_aax_chunk_fuzz build/fuzz/chunk-corpus tests/fuzz/chunk-corpus \
-  -max_total_time="${TALVORA_FUZZ_SECONDS:-60}" -timeout=10 -max_len=4096 -print_final_stats=1
+failed=()
+for entry in "${FUZZ_TARGETS[@]}"; do
+  target="${entry%%:*}"; seeds="tests/fuzz/${entry#*:}"
+  echo "-- $target"
+  mkdir -p "build/fuzz/corpus/$target"
+  # The readers' own notes go to stdout; libFuzzer reports on stderr.
+  if ! ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+      "build/fuzz/tests/fuzz/$target" "build/fuzz/corpus/$target" "$seeds" \
+      -max_total_time="${TALVORA_FUZZ_SECONDS:-30}" -timeout=10 -max_len=4096 -print_final_stats=1 \
+      -artifact_prefix="build/fuzz/$target-" >/dev/null; then
+    failed+=("$target")
+  fi
+done
+if [ ${#failed[@]} -ne 0 ]; then
+  echo "fuzzing found faults in: ${failed[*]}"
+  exit 1
+fi

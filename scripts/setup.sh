@@ -9,7 +9,8 @@ PACKAGES=(
   libflac-dev libvorbis-dev libogg-dev
   libgtest-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth x11-apps imagemagick
+  xvfb xauth x11-apps imagemagick xdotool
+  fonts-quicksand fonts-open-sans
 )
 
 missing=()

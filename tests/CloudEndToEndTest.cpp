@@ -10,6 +10,7 @@
 #include "support/ImpulseFactorySample.h"
 #include "support/RealtimeGuard.h"
 #include "support/SignalAnalysis.h"
+#include "support/WavFile.h"
 #include "tools/talvora-render/OfflineRenderer.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -54,15 +55,8 @@ juce::AudioBuffer<float> renderWavWithClouds (double seconds, const std::functio
     });
     EXPECT_TRUE (ok && OfflineRenderer::writeWav (options->output, audio, options->sampleRate, error)) << error;
 
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (file), true));
-    juce::AudioBuffer<float> result;
-    EXPECT_NE (reader, nullptr);
-    if (reader != nullptr)
-    {
-        result.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-        reader->read (&result, 0, result.getNumSamples(), 0, true, true);
-    }
+    auto result = readWav (file);
+    EXPECT_GT (result.getNumSamples(), 0);
     file.deleteFile();
     return result;
 }
@@ -211,7 +205,7 @@ struct CloudEngine
     {
         engine.setValue (ParameterId::renderRequest, 1.0f, 0);
         juce::String error;
-        EXPECT_TRUE (OfflineRenderer::waitForClouds (engine, error, 60000)) << error;
+        EXPECT_TRUE (OfflineRenderer::waitForClouds (engine, error)) << error;
     }
 
     /** Silences every voice and forgets what was played. */

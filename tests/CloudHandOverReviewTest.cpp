@@ -14,21 +14,16 @@ using namespace talvora;
 
 namespace
 {
-using Clock = std::chrono::steady_clock;
-
-/** Holds the job's listener lock (the framework calls listeners under it) for
-    up to holdMs the first time a job is told to exit. */
+/** Holds the job's listener lock (the framework calls listeners under it)
+    until released, the first time a job is told to exit. */
 struct LockHoldingListener : juce::Thread::Listener
 {
-    static constexpr int holdMs = 400;
-
     void exitSignalSent() override
     {
         calls.fetch_add (1);
         if (holding.exchange (true))
             return;
-        const auto end = Clock::now() + std::chrono::milliseconds (holdMs);
-        while (! released.load() && Clock::now() < end)
+        while (! released.load())
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
     }
 
@@ -39,7 +34,7 @@ struct LockHoldingListener : juce::Thread::Listener
 
 // A continuous change (a knob move, the host's tempo on the audio thread) calls
 // off the renders of the keys not played lately. That must take no lock: while
-// another thread holds a job's lock, the request still returns at once.
+// another thread holds a job's lock, the request still returns.
 TEST (CloudHandOver, CallingOffRendersTakesNoLockAnotherThreadHolds)
 {
     ManualClock clock;
@@ -57,14 +52,19 @@ TEST (CloudHandOver, CallingOffRendersTakesNoLockAnotherThreadHolds)
     while (! listener.holding.load())
         std::this_thread::yield();
 
-    const auto start = Clock::now();
-    pool.requestRender (true);
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds> (Clock::now() - start).count();
+    // The lock stays held until the request has returned; a request that
+    // waited for it would still be waiting when the (generous) wait ends.
+    std::atomic<bool> returned { false };
+    std::thread requester ([&] { pool.requestRender (true); returned.store (true); });
+    for (int i = 0; i < 60000 && ! returned.load(); ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    const bool returnedWhileHeld = returned.load();
     listener.released.store (true);
+    requester.join();
     holder.join();
     cloud->removeListener (&listener);
 
-    EXPECT_LT (elapsed, LockHoldingListener::holdMs / 4) << "the request waited for the job's lock";
+    EXPECT_TRUE (returnedWhileHeld) << "the request waited for the job's lock";
     EXPECT_EQ (listener.calls.load(), 1) << "no listener callback (they run under the lock)";
     EXPECT_TRUE (cloud->calledOff.load());
     EXPECT_EQ (cloud->renderRequests.load(), 0);

@@ -43,7 +43,7 @@ void preparePool (DelayNetwork& net, const CloudSetup& s)
     net.setModulatedTaps (s.modulatedTaps);
     net.setSpread (s.spread);
     net.setTapDelays (s.times.data(), s.sizePercent);
-    net.allocateCloudStores (true, false);
+    net.allocateCloudStores (true, true);
     net.clearStores();
     net.startFadeIn (s.fadeMs);
 }
@@ -353,9 +353,7 @@ TEST (DelayNetworkTest, VoiceSideAllocatesNothing)
     voice->markAllPresent();
     voice->copyFrom (pool, 1);
     voice->setDensity (3, false);
-    voice->allocateCloudStores (true, true);
     renderCloudBlocks (*voice, 10, 20, modulation, ignored);
-    voice->allocateCloudStores (false, true);
     renderCloudBlocks (*voice, 30, 5, modulation, ignored);
     EXPECT_EQ (guard.getAllocations(), 0);
 }

@@ -162,7 +162,7 @@ TEST (Drive, ZeroDrivePassesTheSignalBitExactEightSamplesLate)
     EXPECT_EQ (0, std::memcmp (outRight.data() + 8, right.data(), (right.size() - 8) * sizeof (float)));
 
     // switched off: untouched, in place
-    drive.setActive (false);
+    drive.setSettings ({ false, 0.0f });
     auto untouched = left;
     float* channels[] = { untouched.data(), untouched.data() + 64 };
     drive.process (channels);

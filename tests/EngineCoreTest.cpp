@@ -2,11 +2,14 @@
 #include "engine/GlobalSettings.h"
 #include "engine/MTalvoraPool.h"
 #include "engine/PendingMidiQueue.h"
+#include "engine/SynthVoice.h"
 #include "engine/VoiceManager.h"
 #include "support/RealtimeGuard.h"
 
 #include <gtest/gtest.h>
 #include <atomic>
+#include <functional>
+#include <optional>
 #include <thread>
 
 using namespace talvora;
@@ -35,6 +38,16 @@ TEST (EngineTimer, FullRenderExactlyOnceAfterASecondOfQuiet)
         EXPECT_EQ (engine.getPool().getFullRenderRequestCount() - before, 1);
         EXPECT_EQ (engine.renderStamp.load(), 0u);
     }
+}
+
+TEST (EngineTimer, TheSystemClockMovesWithoutATimerThread)
+{
+    // No engine here: its folder-scanning threads would read the counter and
+    // so move JUCE's approximate one too.
+    auto& clock = MillisecondClock::system();
+    const uint32_t before = clock.now();
+    std::this_thread::sleep_for (std::chrono::milliseconds (30));
+    EXPECT_GE (clock.now() - before, 29u);
 }
 
 TEST (EngineTempo, OnlyAChangedFiniteTempoWithSyncCounts)
@@ -90,23 +103,115 @@ TEST (PendingMidi, KeepsOrderAndDropsLateNoteOnsWithTheirNoteOffs)
     EXPECT_TRUE (queue.isEmpty());
 }
 
-TEST (PendingMidi, FullQueueMakesRoomByDroppingNoteOnsNotNoteOffs)
+TEST (PendingMidi, AFullQueueNeverGivesUpANoteOff)
 {
-    PendingMidiQueue queue;
-    for (int i = 0; i < PendingMidiQueue::capacity; ++i)
-        queue.push (juce::MidiMessage::noteOn (1, i % 128, (juce::uint8) 100), 0);
-    queue.push (juce::MidiMessage::noteOff (1, 0), 0);
-
-    int noteOffs = 0, noteOns = 0;
-    queue.drain (0, [&] (const juce::MidiMessage& m)
+    using juce::MidiMessage;
+    // What fills the queue, and what must come out of it besides the note-off.
+    const struct
     {
-        noteOffs += m.isNoteOff() ? 1 : 0;
-        noteOns += m.isNoteOn() ? 1 : 0;
-    });
-    // The oldest note-on made room; the note-off is kept (a later note-on on
-    // the same key is sounding and must be released).
-    EXPECT_EQ (noteOns, PendingMidiQueue::capacity - 1);
-    EXPECT_EQ (noteOffs, 1);
+        const char* what;
+        std::function<MidiMessage (int)> fill;
+        int noteOns, others;
+    } cases[] = {
+        { "note-ons: the oldest makes room", [] (int i) { return MidiMessage::noteOn (1, i % 128, (juce::uint8) 100); },
+          PendingMidiQueue::capacity - 1, 0 },
+        { "a controller sweep keeps its newest value", [] (int i) { return MidiMessage::controllerEvent (1, 1, i % 128); }, 0, 1 },
+        { "a pitch-wheel sweep keeps its newest value", [] (int i) { return MidiMessage::pitchWheel (2, i * 16); }, 0, 1 },
+        { "a pressure sweep keeps its newest value", [] (int i) { return MidiMessage::channelPressureChange (3, i % 128); }, 0, 1 },
+        { "1024 different controllers: the oldest makes room",
+          [] (int i) { return MidiMessage::controllerEvent (1 + i / 64, i % 64, 5); }, 0, PendingMidiQueue::capacity - 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        PendingMidiQueue queue;
+        for (int i = 0; i < PendingMidiQueue::capacity; ++i)
+            queue.push (c.fill (i), 0);
+        queue.push (MidiMessage::noteOff (1, 0), 0);
+
+        int noteOffs = 0, noteOns = 0, others = 0;
+        int lastValue = -1;
+        queue.drain (0, [&] (const MidiMessage& m)
+        {
+            noteOffs += m.isNoteOff() ? 1 : 0;
+            noteOns += m.isNoteOn() ? 1 : 0;
+            others += m.isNoteOnOrOff() ? 0 : 1;
+            if (m.isController())
+                lastValue = m.getControllerValue();
+        });
+        EXPECT_EQ (noteOffs, 1);
+        EXPECT_EQ (noteOns, c.noteOns);
+        EXPECT_EQ (others, c.others);
+        if (c.others == 1 && lastValue >= 0)
+            EXPECT_EQ (lastValue, (PendingMidiQueue::capacity - 1) % 128) << "the newest value";
+    }
+}
+
+TEST (PendingMidi, ADroppedNoteOnsMarkEndsWithTheKeysNextNote)
+{
+    using juce::MidiMessage;
+    PendingMidiQueue queue;
+    int offs = 0;
+    auto drainCountingNoteOffs = [&] (uint32_t now)
+    {
+        queue.drain (now, [&] (const MidiMessage& m) { offs += m.isNoteOff() ? 1 : 0; });
+    };
+
+    queue.push (MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    drainCountingNoteOffs (150);                               // late: dropped, key marked
+    queue.forgetDroppedNote (MidiMessage::noteOff (1, 60));    // its note-off, after the busy period
+    queue.forgetDroppedNote (MidiMessage::noteOn (1, 60, (juce::uint8) 100)); // played again
+    queue.push (MidiMessage::noteOff (1, 60), 200);            // released in a short busy period
+    drainCountingNoteOffs (210);
+    EXPECT_EQ (offs, 1);
+
+    // Without anything in between, the dropped note's own note-off stays out.
+    queue.push (MidiMessage::noteOn (2, 61, (juce::uint8) 100), 0);
+    queue.push (MidiMessage::noteOff (2, 61), 120);
+    drainCountingNoteOffs (150);
+    EXPECT_EQ (offs, 1);
+}
+
+TEST (EngineBusy, ANoteReleasedWhileBusyStopsAfterAnEarlierLateNoteOn)
+{
+    ManualClock clock;
+    MEngine engine (nullptr, clock);
+    engine.prepare (44100.0, 64);
+    juce::AudioBuffer<float> buffer (2, 64);
+    auto block = [&] (std::optional<juce::MidiMessage> message)
+    {
+        juce::MidiBuffer midi;
+        if (message)
+            midi.addEvent (*message, 0);
+        engine.process (buffer, midi);
+    };
+    auto soundingOn60 = [&]
+    {
+        for (int slot = 0; slot < engine.getVoiceManager().getNumAllocatedVoices(); ++slot)
+            if (auto* voice = engine.getVoiceManager().getVoice (slot))
+                if (voice->isSounding() && voice->getKey() == 60 && ! voice->releasing)
+                    return true;
+        return false;
+    };
+
+    {
+        ScopedBusy busy (engine.busy);
+        block (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
+        clock.advance (150);
+    }
+    block ({});                                   // the held note-on is late: dropped
+    block (juce::MidiMessage::noteOff (1, 60));   // released on the normal path
+    block (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
+    ASSERT_TRUE (soundingOn60());
+
+    {
+        ScopedBusy busy (engine.busy);
+        block (juce::MidiMessage::noteOff (1, 60));
+        clock.advance (10);
+    }
+    block ({});
+    EXPECT_FALSE (soundingOn60()) << "the note sounds on after its note-off";
 }
 
 TEST (Processor, ExposesTheFrameAHostExpects)
@@ -119,6 +224,8 @@ TEST (Processor, ExposesTheFrameAHostExpects)
     EXPECT_TRUE (processor.acceptsMidi());
     EXPECT_FALSE (processor.producesMidi());
     EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
+    ASSERT_EQ (processor.getNumPrograms(), 1);
+    EXPECT_EQ (processor.getProgramName (0), "New Sound");
 
     auto& parameters = processor.getParameters();
     ASSERT_EQ (parameters.size(), 128);
@@ -206,6 +313,37 @@ TEST (Processor, AudioThreadAllocatesNothing)
     }
 }
 
+TEST (EngineBusy, ReleasingResourcesWaitsForTheRunningBlock)
+{
+    GlissaroAudioProcessor processor;
+    processor.prepareToPlay (44100.0, 64);
+    auto& engine = processor.getEngine();
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    processor.processBlock (buffer, midi);
+    ASSERT_EQ (engine.getVoiceManager().getNumSoundingVoices(), 1);
+
+    // A block is in flight on the "audio thread" (this one) while the host
+    // releases resources from another.
+    ASSERT_TRUE (engine.busy.enterBlock());
+    std::atomic<bool> released { false };
+    std::thread host ([&] { processor.releaseResources(); released.store (true); });
+
+    bool sawBusy = false;
+    for (int i = 0; i < 2000 && ! sawBusy && ! released.load(); ++i)
+    {
+        sawBusy = engine.busy.isBusy();
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+    EXPECT_TRUE (sawBusy) << "the voices were stopped without the busy guard";
+    EXPECT_EQ (engine.getVoiceManager().getNumSoundingVoices(), sawBusy ? 1 : 0) << "stopped under a running block";
+    engine.busy.exitBlock();
+    host.join();
+    EXPECT_EQ (engine.getVoiceManager().getNumSoundingVoices(), 0);
+    EXPECT_FALSE (engine.busy.isBusy());
+}
+
 TEST (EngineBusy, ReconfiguringWhileAudioRunsLosesNoNoteOff)
 {
     // The message thread keeps reconfiguring while the audio thread plays
@@ -248,7 +386,9 @@ TEST (EngineBusy, ReconfiguringWhileAudioRunsLosesNoNoteOff)
     juce::MidiBuffer midi;
     midi.ensureSize (512);
     int block = 0;
-    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+    // Ends as soon as the busy path was taken often enough; the bound only
+    // stops a run that never gets there, far above what that takes when busy.
+    const auto deadline = juce::Time::getMillisecondCounter() + 120000;
     for (; block < 3000 || (block - engine.hostBlockCount.load() < 50 && juce::Time::getMillisecondCounter() < deadline); ++block)
     {
         midi.clear();

@@ -305,10 +305,15 @@ TEST (EngineStateTest, WriteReadWriteGivesIdenticalBytes)
 
 TEST (EngineStateTest, OlderStreamsGetTheirReplacementValues)
 {
+    // One engine, brought back to its fresh sound before each stream by its
+    // own fresh state. The versions rise: a stream from version 19 on replaces
+    // the times of the model it names, which older ones must not see.
+    MEngine engine (nullptr);
+    const auto fresh = stateOf (engine);
     for (const int v : { 1, 5, 9, 13, 19, 21, 27, 28, 29 })
     {
         SCOPED_TRACE (v);
-        MEngine engine (nullptr);
+        ASSERT_TRUE (readBlock (engine, fresh, true));
         engine.presets.setStoredName ("Before");
         engine.getSlot (5).midiController = 30;
         const auto stream = OldStream::make (v);

@@ -69,6 +69,56 @@ TEST (FactorySamples, ReadsAudioFilesInNameOrderIgnoringCase)
     EXPECT_EQ (samples.size(), 3);
 }
 
+namespace
+{
+/** A WAV file of a bare header (PCM format chunk, data chunk) and `payload`
+    bytes of audio, whatever the header claims. */
+void writeWavHeader (const juce::File& file, int channels, int bits, uint32_t claimedDataBytes, int payload = 16)
+{
+    juce::MemoryOutputStream out;
+    const auto blockAlign = (uint32_t) (channels * bits / 8);
+    out.write ("RIFF", 4);
+    out.writeInt (36 + payload);
+    out.write ("WAVEfmt ", 8);
+    out.writeInt (16);
+    out.writeShort (1);
+    out.writeShort ((short) channels);
+    out.writeInt (44100);
+    out.writeInt ((int) (44100u * blockAlign));
+    out.writeShort ((short) (uint16_t) blockAlign);
+    out.writeShort ((short) bits);
+    out.write ("data", 4);
+    out.writeInt ((int) claimedDataBytes);
+    for (int i = 0; i < payload; ++i)
+        out.writeByte (0);
+    ASSERT_TRUE (file.replaceWithData (out.getData(), out.getDataSize()));
+}
+}
+
+TEST (FactorySamples, HeadersClaimingMoreThanTheFileHoldsAreSkipped)
+{
+    const struct { const char* name; int channels, bits; uint32_t claimed; int payload; bool kept; } cases[] = {
+        { "fits.wav", 2, 16, 16, 16, true },
+        { "huge length.wav", 2, 16, 0xfffffff0u, 16, false },
+        { "half a gigabyte.wav", 1, 16, 512u << 20, 16, false },
+        { "more than it holds.wav", 1, 16, 64, 16, false },
+        { "no channels.wav", 0, 16, 16, 16, false },
+        { "65535 channels.wav", 65535, 16, 0xfffffff0u, 16, false },
+        { "no bits.wav", 2, 0, 16, 16, false },
+        { "over a minute at 192 kHz.wav", 1, 8, (uint32_t) FactorySamples::maxLength + 1, (int) FactorySamples::maxLength + 1, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TempFolder temp;
+        writeWavHeader (temp.folder.getChildFile (c.name), c.channels, c.bits, c.claimed, c.payload);
+        FactorySamples samples;
+        samples.loadOnce (temp.folder);
+        EXPECT_EQ (samples.size(), c.kept ? 1 : 0);
+    }
+}
+
 TEST (FactorySamples, MissingFolderLoadsNothingOnce)
 {
     TempFolder temp;
@@ -80,7 +130,6 @@ TEST (FactorySamples, MissingFolderLoadsNothingOnce)
     DiracSource dirac;
     dirac.setSamples (&samples);
     dirac.restart();
-    EXPECT_FALSE (dirac.isBound());
     float out[64];
     std::fill (out, out + 64, 1.0f);
     dirac.render (out);
@@ -97,15 +146,16 @@ TEST (DiracSource, PlaysTheFirstSampleOnceAtDoubleLevel)
     DiracSource dirac;
     dirac.setSamples (&samples);
 
-    dirac.restart();   // not loaded yet: stays unbound
-    EXPECT_FALSE (dirac.isBound());
+    dirac.restart();   // not loaded yet: stays unbound and silent
+    float out[64];
+    std::fill (out, out + 64, 1.0f);
+    dirac.render (out);
+    EXPECT_EQ (peak (out, 64), 0.0);
 
     samples.loadOnce (temp.folder);
     dirac.restart();
-    ASSERT_TRUE (dirac.isBound());
 
     // 1000 samples: 15 blocks (960 samples) play, the rest never does
-    float out[64];
     for (int block = 0; block < 15; ++block)
     {
         dirac.render (out);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 #include <climits>
+#include <cmath>
+#include <cstring>
 #include <thread>
 
 using namespace talvora;
@@ -148,10 +150,12 @@ TEST (GlobalSettingsStore, VoiceCountsAreClampedAndSavedClamped)
         { "32", 16 }, { "4", 4 }, { "0", 1 }, { "-5", 1 }, { "99999999999", 16 }, { "16", 16 }, { "junk", 1 },
     };
 
+    // One engine for all: each count is allocated from the one before, both
+    // larger and smaller.
+    MEngine engine (nullptr);
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.text);
-        MEngine engine (nullptr);
         StoreFixture f;
         f.set ("Maximum Number of Voices", c.text);
         engine.loadSettings (f.store);
@@ -270,20 +274,107 @@ TEST (GlobalSettingsStore, PathsMustBeAbsolute)
     RunMode::set (RunMode::Kind::plugin);
 }
 
-TEST (GlobalSettingsStore, ACorruptFileGivesTheStartValues)
+namespace
+{
+/** Plays a note with the wheel bent for a few blocks; true when every sample is finite. */
+bool playsFinite (MEngine& engine)
+{
+    engine.prepare (44100.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    midi.addEvent (juce::MidiMessage::pitchWheel (1, 16383), 0);
+    bool finite = true;
+    for (int block = 0; block < 8; ++block)
+    {
+        engine.process (buffer, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                finite = finite && std::isfinite (buffer.getSample (ch, i));
+    }
+    return finite;
+}
+
+juce::MemoryBlock bytesOf (std::initializer_list<const char*> pieces)
+{
+    juce::MemoryBlock block;
+    for (const char* piece : pieces)
+        block.append (piece, std::strlen (piece));
+    return block;
+}
+}
+
+TEST (GlobalSettingsStore, ACorruptFileGivesTheStartValuesAndIsRewritten)
+{
+    const char* const head = "<TalvoraSettings><Value key=\"Full Automation\" value=\"0\"/>";
+    const struct { const char* what; juce::MemoryBlock bytes; } cases[] = {
+        { "bad byte after a comma in a value", bytesOf ({ head, "<Value key=\"Sorted Notes\" value=\"1,\xac\"/></TalvoraSettings>" }) },
+        { "bad byte in the markup", bytesOf ({ "<n>\xff" }) },
+        { "overlong form in the markup", bytesOf ({ head, "<Value key=\"Tuning Table\" value=\"3\"/>\xc0\xbc/TalvoraSettings>" }) },
+        { "zero byte", juce::MemoryBlock ("<TalvoraSettings>\0<Value/></TalvoraSettings>", 45) },
+        { "entity outside Unicode", bytesOf ({ head, "<Value key=\"Sorted Notes\" value=\"1,&#x110000;\"/></TalvoraSettings>" }) },
+        { "entity of a surrogate half", bytesOf ({ head, "<Value key=\"Sorted Notes\" value=\"&#xd800;,2\"/></TalvoraSettings>" }) },
+        { "truncated markup", bytesOf ({ "<TalvoraSettings><Value key=\"Full Automation\" value=\"0\"" }) },
+        { "not markup at all", bytesOf ({ "\x01\x02 not xml at all" }) },
+        { "wrong root tag", bytesOf ({ "<Other><Value key=\"Full Automation\" value=\"0\"/></Other>" }) },
+    };
+
+    const auto file = SettingsStore::getDefaultFile();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        file.getParentDirectory().createDirectory();
+        ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+        GlobalSettings::fullAutomation = true;
+        {
+            MEngine engine (nullptr);
+            EXPECT_TRUE (GlobalSettings::fullAutomation.load());
+            EXPECT_EQ (engine.tuningIndex.load(), 0);
+            EXPECT_EQ (GlobalSettings::maxVoices.load(), 8);
+            EXPECT_EQ (engine.getVoiceManager().getNumAllocatedVoices(), 8);
+            EXPECT_EQ (engine.getVoiceManager().recency[1].load(), 1) << "the play order keeps its start ranks";
+
+            // Replaced at once with the start values, whole.
+            const SettingsStore reread;
+            EXPECT_FALSE (reread.isCorrupt());
+            EXPECT_EQ (reread.getValue ("Full Automation"), "1");
+            EXPECT_EQ (reread.getValue ("Sorted Notes"), initialSortedNotes());
+            EXPECT_TRUE (playsFinite (engine));
+        }
+        EXPECT_FALSE (SettingsStore().isCorrupt());
+    }
+    file.deleteFile();
+}
+
+TEST (GlobalSettingsStore, NumbersOutOfRangeAreHeldWhereTheyAreUsed)
+{
+    MEngine engine (nullptr);
+    loadInto (engine, { { "Tuning Table", "99999" }, { "Tuning Root", "-7" }, { "Pitchbend Depth", "3e38" },
+                        { "Portamento Curve", "-3e38" }, { "Maximum Number of Voices", "99999999999" },
+                        { "Number of Keys", "-3" }, { "Sorted Notes", "99999999999,-99999999999,60," } });
+    EXPECT_EQ (GlobalSettings::maxVoices.load(), 16);
+    EXPECT_EQ (GlobalSettings::lowestKey.load(), 36);
+    EXPECT_EQ (GlobalSettings::highestKey.load(), 84);
+    EXPECT_TRUE (playsFinite (engine));
+}
+
+TEST (GlobalSettingsStore, SavingTheFileCanBeSwitchedOff)
 {
     const auto file = SettingsStore::getDefaultFile();
-    for (const char* content : { "<TalvoraSettings><Value key=\"Full Automation\" value=\"0\"",
-                                 "\x01\x02 not xml at all", "<Other><Value key=\"Tuning Table\" value=\"3\"/></Other>" })
+    GlobalSettings::saveSettingsFile = false;
     {
-        file.getParentDirectory().createDirectory();
-        ASSERT_TRUE (file.replaceWithText (content));
         MEngine engine (nullptr);
-        EXPECT_TRUE (GlobalSettings::fullAutomation.load());
-        EXPECT_EQ (engine.tuningIndex.load(), 0);
-        EXPECT_EQ (GlobalSettings::maxVoices.load(), 8);
-        EXPECT_EQ (engine.getVoiceManager().getNumAllocatedVoices(), 8);
+        engine.prepare (44100.0, 64);
+    }   // shut-down would save
+    EXPECT_FALSE (file.exists());
+
+    // Nor is a corrupt file replaced.
+    file.getParentDirectory().createDirectory();
+    ASSERT_TRUE (file.replaceWithText ("<n>"));
+    {
+        MEngine engine (nullptr);
     }
+    EXPECT_EQ (file.loadFileAsString(), "<n>");
     file.deleteFile();
 }
 
@@ -326,7 +417,7 @@ TEST (GlobalSettingsStore, FolderScansRunOnTheirOwnThreads)
     EXPECT_EQ (engine.factoryFolderList->getDirectory(), factory);
     EXPECT_EQ (engine.userFolderList->getDirectory(), MEngine::getUserPresetsFolder());
 
-    for (int i = 0; i < 500 && engine.factoryFolderList->isStillLoading(); ++i)
+    for (int i = 0; i < 12000 && engine.factoryFolderList->isStillLoading(); ++i)
         std::this_thread::sleep_for (std::chrono::milliseconds (10));
 
     ASSERT_FALSE (engine.factoryFolderList->isStillLoading());

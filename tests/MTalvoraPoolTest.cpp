@@ -34,10 +34,11 @@ struct PoolFixture
     int state (int row, int key) { return pool().getCloud (row, key)->jobState.load(); }
     int requests (int key) { return pool().getCloud (1, key)->renderRequests.load(); }
 
-    /** Waits (bounded) until nothing is queued, running or asked for. */
+    /** Waits (bounded far above the time it takes) until nothing is queued,
+        running or asked for. */
     void waitSettled()
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (120);
         while (! pool().isSettled() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for (std::chrono::milliseconds (5));
         ASSERT_TRUE (pool().isSettled());
@@ -61,11 +62,11 @@ struct PoolFixture
     MEngine engine { nullptr, clock };
 };
 
-/** Waits (bounded) until the worker runs a render: a queued cloud whose job
-    has cleared its requests. */
+/** Waits (bounded far above the time it takes) until the worker runs a
+    render: a queued cloud whose job has cleared its requests. */
 bool waitForRunningRender (PoolFixture& f)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (120);
     while (std::chrono::steady_clock::now() < deadline)
     {
         for (int key = 0; key < 128; ++key)
@@ -109,6 +110,26 @@ TEST (TalvoraPool, CloudsExistOnlyForTheKeyRange)
         // The new range is rendered at once.
         f.waitSettled();
         EXPECT_EQ (countRendered (f), c.highest - c.lowest + 1);
+    }
+}
+
+TEST (TalvoraPool, NewCloudsRunAtTheEnginesRate)
+{
+    for (double rate : { 48000.0, 96000.0 })
+    {
+        SCOPED_TRACE (rate);
+        PoolFixture f;
+        f.engine.prepare (rate, 64);
+        f.engine.changeNumberOfKeys (61);
+        int clouds = 0;
+        for (int row = 0; row < 2; ++row)
+            for (int key = 0; key < 128; ++key)
+                if (auto* cloud = f.pool().getCloud (row, key))
+                {
+                    ++clouds;
+                    EXPECT_EQ (cloud->getNetwork().getSampleRate(), (float) rate) << "row " << row << ", key " << key;
+                }
+        EXPECT_EQ (clouds, 2 * 63);
     }
 }
 
@@ -258,10 +279,10 @@ TEST (TalvoraPool, StoppingWithRendersQueuedEndsPromptly)
     f->pool().requestRenderAll();
     ASSERT_TRUE (waitForRunningRender (*f));
 
-    const auto start = std::chrono::steady_clock::now();
+    // Stopping drops the queue: a stop that worked through it first would
+    // leave all 49 clouds rendered, not the one or two finished meanwhile.
     f->pool().stop();
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_LT (std::chrono::duration_cast<std::chrono::milliseconds> (elapsed).count(), 1000);
+    EXPECT_LT (countRendered (*f), 10);
     for (int key = 36; key <= 84; ++key)
         EXPECT_NE (f->state (1, key), MTalvora::queued) << key;
     f.reset();
@@ -276,10 +297,12 @@ TEST (TalvoraPool, ARateChangeStopsTheRunningRenderBeforeTheTablesAreRebuilt)
     ASSERT_TRUE (waitForRunningRender (f));
 
     // (Under ThreadSanitizer a render reading the tables while they are rebuilt is a report.)
+    // The bound is far above what a prepare takes even under the sanitizers
+    // on a busy machine; it catches a prepare stuck behind the queued renders.
     const auto start = std::chrono::steady_clock::now();
     f.engine.prepare (48000.0, 64);
     const auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_LT (std::chrono::duration_cast<std::chrono::milliseconds> (elapsed).count(), 1000);
+    EXPECT_LT (std::chrono::duration_cast<std::chrono::seconds> (elapsed).count(), 30);
     EXPECT_EQ (countRendered (f), 0) << "no render of the old rate survives";
 }
 

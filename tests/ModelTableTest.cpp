@@ -4,6 +4,9 @@
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
 
 namespace talvora
 {
@@ -68,6 +71,56 @@ TEST (ModelFileTest, WriterTextOfSteadyIsExact)
     const auto back = ModelFile::parse (ModelFile::format (ModelTable::getFastPacedTimes()));
     ASSERT_TRUE (back.has_value());
     EXPECT_EQ (*back, ModelTable::getFastPacedTimes());
+}
+
+namespace
+{
+/** Switches LC_NUMERIC to a comma-decimal locale built into a temporary
+    folder while it lives; isActive() is false when none can be built. */
+class CommaDecimalLocale
+{
+public:
+    CommaDecimalLocale()
+    {
+        juce::ChildProcess build;
+        const juce::StringArray command { "localedef", "-i", "de_DE", "-f", "UTF-8",
+                                          temp.folder.getChildFile ("de_DE.UTF-8").getFullPathName() };
+        if (! build.start (command, 0) || ! build.waitForProcessToFinish (60000))
+            return;
+
+        setenv ("LOCPATH", temp.folder.getFullPathName().toRawUTF8(), 1);
+        active = std::setlocale (LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    }
+
+    ~CommaDecimalLocale()
+    {
+        std::setlocale (LC_NUMERIC, "C");
+        unsetenv ("LOCPATH");
+    }
+
+    bool isActive() const noexcept { return active; }
+
+private:
+    TempFolder temp;
+    bool active = false;
+};
+}
+
+TEST (ModelFileTest, NumbersIgnoreTheProcessLocale)
+{
+    CommaDecimalLocale locale;
+    if (! locale.isActive())
+        GTEST_SKIP() << "no comma-decimal locale could be built";
+    char probe[16];
+    std::snprintf (probe, sizeof (probe), "%g", 0.5);
+    ASSERT_STREQ (probe, "0,5") << "the locale is in force";
+
+    const auto text = ModelFile::format (ModelTable::getSteadyTimes());
+    EXPECT_TRUE (text.startsWith ("1324.61, 2307.78, ")) << text;
+    const auto back = ModelFile::parse (text);
+    ASSERT_TRUE (back.has_value());
+    for (size_t i = 0; i < ModelTable::getSteadyTimes().size(); ++i)
+        EXPECT_NEAR ((*back)[i], ModelTable::getSteadyTimes()[i], 0.01f) << i;
 }
 
 TEST (ModelTableTest, BuiltInModelsAndNames)

@@ -37,14 +37,31 @@ OscillatorResources resources (const OscillatorResources::KeyTuning* tuning = nu
     return { &bank44(), nullptr, tuning };
 }
 
+/** Writes one value of ParameterIds 50..74 into both oscillators' settings,
+    as the engine does into its master settings; false for other ids. */
+bool writeValue (OscillatorSources& sources, int id, float value, int subIndex)
+{
+    auto pair = sources.getSettings();
+    if (! setOscillatorValue (pair, id, value, subIndex))
+        return false;
+    sources[0].settings = pair[0];
+    sources[1].settings = pair[1];
+    return true;
+}
+
+float readValue (const OscillatorSources& sources, int id, int subIndex)
+{
+    return getOscillatorValue (sources.getSettings(), id, subIndex);
+}
+
 /** A master set up like the engine's: started, then one oscillator switched on. */
 void setUpMaster (OscillatorSources& master, int wave, float coarse = 0.0f)
 {
     master.setResources (resources());
     master.start (44100.0f, 127);
-    master.setValue (P::oscOn, 1.0f, 0);
-    master.setValue (P::vco1Wave, (float) wave, 0);
-    master.setValue (P::vco1Coarse, coarse, 0);
+    writeValue (master, P::oscOn, 1.0f, 0);
+    writeValue (master, P::vco1Wave, (float) wave, 0);
+    writeValue (master, P::vco1Coarse, coarse, 0);
 }
 
 std::vector<float> renderSources (OscillatorSources& sources, int blocks, const ModulationBlocks& modulation = {},
@@ -78,15 +95,15 @@ TEST (Oscillator, VcoMixAndLevelsAsATable)
 
     for (const auto& s : steps)
     {
-        ASSERT_TRUE (sources.setValue (s.id, s.value, s.sub));
+        ASSERT_TRUE (writeValue (sources, s.id, s.value, s.sub));
         EXPECT_NEAR (sources[0].settings.gain, s.gain1, 1e-5f);
         EXPECT_NEAR (sources[1].settings.gain, s.gain2, 1e-5f);
-        EXPECT_NEAR (sources.getValue (P::vcoMix, 0), s.mixReadBack, 1e-3f);
-        EXPECT_NEAR (sources.getValue (P::oscLevel, 1), 20.0f * std::log10 (s.gain2), 1e-3f);
+        EXPECT_NEAR (readValue (sources, P::vcoMix, 0), s.mixReadBack, 1e-3f);
+        EXPECT_NEAR (readValue (sources, P::oscLevel, 1), 20.0f * std::log10 (s.gain2), 1e-3f);
     }
 
-    EXPECT_FALSE (sources.setValue (P::oscOn - 1, 1.0f, 0));
-    EXPECT_FALSE (sources.setValue (P::vco2ShapeMod + 1, 1.0f, 0));
+    EXPECT_FALSE (writeValue (sources, P::oscOn - 1, 1.0f, 0));
+    EXPECT_FALSE (writeValue (sources, P::vco2ShapeMod + 1, 1.0f, 0));
 }
 
 TEST (Oscillator, DiracOnOneVcoSwitchesTheOtherOff)
@@ -102,7 +119,7 @@ TEST (Oscillator, DiracOnOneVcoSwitchesTheOtherOff)
     OscillatorSources sources;
     for (const auto& s : steps)
     {
-        sources.setValue (s.id, s.value, 0);
+        writeValue (sources, s.id, s.value, 0);
         EXPECT_EQ (sources[0].settings.wave, s.wave1);
         EXPECT_EQ (sources[1].settings.wave, s.wave2);
     }
@@ -118,8 +135,8 @@ TEST (Oscillator, CopyModesAsATable)
     {
         OscillatorSources source;
         setUpMaster (source, 3);
-        source.setValue (P::oscLevel, -12.0f, 0);
-        source.setValue (P::vco1Shape, 40.0f, 0);
+        writeValue (source, P::oscLevel, -12.0f, 0);
+        writeValue (source, P::vco1Shape, 40.0f, 0);
         renderSources (source, 7);   // phases and smoothers somewhere mid-stream
 
         // a cloud taking over a running one: no restart of its own pending
@@ -151,16 +168,16 @@ TEST (Oscillator, ResetKeepsCoarseAndEnv1DepthOnly)
     OscillatorSources sources;
     sources.setResources (resources());
     for (int id : { P::oscOn, P::vco1PitchMod, P::vco1ShapeMod, P::vco1Flag })
-        sources.setValue (id, 1.0f, 0);
-    sources.setValue (P::vco1Coarse, -7.0f, 0);
-    sources.setValue (P::vco1Fine, 30.0f, 0);
-    sources.setValue (P::vco1Shape, 50.0f, 0);
-    sources.setValue (P::vcoModLfo, 3.0f, 0);
-    sources.setValue (P::vcoModEnv1, -5.0f, 0);
-    sources.setValue (P::vcoModEnv2, 9.0f, 0);
-    sources.setValue (P::vco1Wave, 7.0f, 0);
-    sources.setValue (P::oscLevel, -20.0f, 0);
-    sources.setValue (P::vco1PitchMod, 0.0f, 0);
+        writeValue (sources, id, 1.0f, 0);
+    writeValue (sources, P::vco1Coarse, -7.0f, 0);
+    writeValue (sources, P::vco1Fine, 30.0f, 0);
+    writeValue (sources, P::vco1Shape, 50.0f, 0);
+    writeValue (sources, P::vcoModLfo, 3.0f, 0);
+    writeValue (sources, P::vcoModEnv1, -5.0f, 0);
+    writeValue (sources, P::vcoModEnv2, 9.0f, 0);
+    writeValue (sources, P::vco1Wave, 7.0f, 0);
+    writeValue (sources, P::oscLevel, -20.0f, 0);
+    writeValue (sources, P::vco1PitchMod, 0.0f, 0);
 
     sources.start (48000.0f, 64);
     const auto& s = sources[0].settings;
@@ -214,7 +231,7 @@ TEST (Oscillator, PitchFromKeyCoarseFineAndBend)
     {
         OscillatorSources master;
         setUpMaster (master, 3, c.coarse);
-        master.setValue (P::vco1Fine, c.fine, 0);
+        writeValue (master, P::vco1Fine, c.fine, 0);
 
         OscillatorSources voice;
         startVoice (voice, master, 69);
@@ -230,10 +247,10 @@ TEST (Oscillator, ModulationMovesPitchAndShapeWithinLimits)
 {
     OscillatorSources master;
     setUpMaster (master, 0);
-    master.setValue (P::vcoModLfo, 12.0f, 0);
-    master.setValue (P::vcoModEnv2, 48.0f, 0);
-    master.setValue (P::vco1Shape, 50.0f, 0);
-    master.setValue (P::vco1ShapeMod, 1.0f, 0);
+    writeValue (master, P::vcoModLfo, 12.0f, 0);
+    writeValue (master, P::vcoModEnv2, 48.0f, 0);
+    writeValue (master, P::vco1Shape, 50.0f, 0);
+    writeValue (master, P::vco1ShapeMod, 1.0f, 0);
 
     float lfo[block], env2[block], glide[block];
     std::fill (lfo, lfo + block, 0.5f);
@@ -320,7 +337,7 @@ TEST (Oscillator, SettingsCopyRampsTheLevel)
     startVoice (voice, master, 60);
     renderSources (voice, 2);
 
-    master.setValue (P::oscLevel, -100.0f, 0);
+    writeValue (master, P::oscLevel, -100.0f, 0);
     voice.copyFrom (master, OscillatorSources::settingsCopy);
     EXPECT_TRUE (voice[0].getGainRamp().isRamping());
 
@@ -329,10 +346,4 @@ TEST (Oscillator, SettingsCopyRampsTheLevel)
     EXPECT_GT (peak (out.data() + 64 * 60, 64), 0.05);   // still on its way after 60 blocks
     EXPECT_EQ (peak (out.data() + 64 * 70, 64 * 10), 0.0);   // 68 blocks at 44.1 kHz
 
-    // a loaded state takes its level at once
-    auto loaded = master.getSettings();
-    loaded[0].gain = 0.5f;
-    voice.setSettings (loaded);
-    EXPECT_FALSE (voice[0].getGainRamp().isRamping());
-    EXPECT_EQ (voice[0].getGainRamp().current, 0.5f);
 }

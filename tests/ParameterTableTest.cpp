@@ -1,6 +1,8 @@
 #include "engine/GlissaroAudioProcessor.h"
 #include "engine/GlobalSettings.h"
+#include "engine/SettingsText.h"
 #include "engine/UnitCurve.h"
+#include "engine/dsp/FilterTypes.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -182,6 +184,70 @@ TEST (ParameterTable, HostSeesNamesDefaultsAndStepsThroughTheProcessor)
     EXPECT_NEAR (parameters[0]->getDefaultValue(), std::pow (80.0 / 86.0, 3.0), 1e-6);
     EXPECT_EQ (parameters[19]->getDefaultValue(), 0.0f);
     EXPECT_NEAR (parameters[36]->getDefaultValue(), std::sqrt (500.0 / 30000.0), 1e-6);
+}
+
+TEST (ParameterTable, HostTextsShowTheValueAskedAbout)
+{
+    GlissaroAudioProcessor processor;
+    auto& engine = processor.getEngine();
+    const auto& parameters = processor.getParameters();
+    // The current values differ from every value asked about below.
+    engine.setParameter (0, 0.3f);
+    engine.setParameter (62, 0.7f);
+
+    const juce::String lp = getFilterTypeName (9);
+
+    // slot, texts at host values 0, 0.5 and 1, one step in host values
+    const struct { const char* what; int slot; const char* texts[3]; double step; } cases[] = {
+        { "dB, cubic", 0, { "-80", "-11.7418", "6" }, 1e-4 },
+        { "Hz, logarithmic", 27, { "16", "593.97", "22050" }, 1e-4 },
+        { "percent", 1, { "0", "50", "100" }, 1e-4 },
+        { "ms, square root", 35, { "0", "7500", "30000" }, 1e-4 },
+        { "switch", 62, { "Off", "On", "On" }, 0.5 },
+        { "selector without names", 2, { "0", "6", "12" }, 1.0 / 12 },
+        { "free slot", 127, { "0", "0.5", "1" }, 1e-4 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto* p = parameters[c.slot];
+        for (int i = 0; i < 3; ++i)
+        {
+            const float v = (float) i * 0.5f;
+            EXPECT_EQ (p->getText (v, 100), c.texts[i]) << "at " << v;
+            EXPECT_NEAR (p->getValueForText (p->getText (v, 100)), v, c.step) << "at " << v;
+        }
+    }
+
+    // Models by name; the top of the range, where no model is loaded, as a number.
+    auto* talvType = parameters[53];
+    EXPECT_EQ (talvType->getText (0.0f, 100), engine.getModelName (0));
+    EXPECT_EQ (talvType->getText (1.0f, 100), juce::String (engine.getNumModels()));
+    EXPECT_NEAR (talvType->getValueForText (engine.getModelName (1)), 1.0 / engine.getNumModels(), 1e-6);
+
+    // Filter modes read and write by name.
+    auto* vcfType = parameters[26];
+    EXPECT_EQ (vcfType->getText (9.0f / 17.0f, 100), lp);
+    EXPECT_NEAR (vcfType->getValueForText (lp), 9.0f / 17.0f, 1e-6);
+
+    // Typed texts: the leading number in the slot's own unit, or a state name.
+    const struct { int slot; const char* typed; double value; } typed[] = {
+        { 0, "-6", normaliseValue (-80, 6, 13, -6) },
+        { 0, "0 dB", normaliseValue (-80, 6, 13, 0) },
+        { 27, "440", normaliseValue (16, 22050, 8, 440) },
+        { 27, " 1000 Hz", normaliseValue (16, 22050, 8, 1000) },
+        { 62, "on", 1.0 },
+        { 62, "OFF", 0.0 },
+        { 62, "1", 1.0 },
+        { 1, "250", 1.0 },
+    };
+    for (const auto& t : typed)
+        EXPECT_NEAR (parameters[t.slot]->getValueForText (t.typed), t.value, 1e-6) << t.typed;
+
+    // The unit is the label's alone.
+    EXPECT_EQ (parameters[0]->getLabel(), "dB");
+    EXPECT_FALSE (parameters[0]->getText (0.5f, 100).containsChar ('d'));
+    EXPECT_EQ (engine.getParameterText (0), SettingsText::formatFloat (engine.getValue (4, 0)) + " dB") << "the editor's text keeps its unit";
 }
 
 TEST (ParameterTable, AutomationFollowsFullAutomationAtEveryCall)

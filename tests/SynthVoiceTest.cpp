@@ -132,7 +132,8 @@ TEST (SynthVoiceTiming, OnsetLandsAtTheNotesSample)
     for (bool randomBlocks : { false, true })
         for (double start : { 0.0, 100.0 / 44100.0, 1000.0 / 44100.0, 0.25 })
         {
-            const auto out = renderNotes ({ { 69, start, 1.0, 100 } }, 0.5, 44100.0, {}, 512, randomBlocks);
+            // Rendered only a little past the onset: nothing later is looked at.
+            const auto out = renderNotes ({ { 69, start, 1.0, 100 } }, start + 0.01, 44100.0, {}, 512, randomBlocks);
             const int expected = (int) std::llround (start * 44100.0);
             int onset = -1;
             for (int i = 0; i < out.getNumSamples() && onset < 0; ++i)

@@ -75,9 +75,10 @@ TEST (Tunings, FrequencyToNoteAndBack)
     EXPECT_EQ (frequencyToNote (0.0f), 0.0f);
 
     // The note a tuned key plays at: the key itself in equal temperament.
-    EXPECT_EQ (getTunedNote (64, 0, 0), 64.0f);
-    EXPECT_NEAR (getTunedNote (67, 8, 0), 67.0f + 12.0f * std::log2 (1.5f / std::pow (2.0f, 7.0f / 12.0f)), 1e-4);
-    EXPECT_NEAR (getTunedNote (73, 6, 9), 69.0f + 12.0f * std::log2 (1.25f), 1e-4);
+    const auto tunedNote = [] (int key, int tuning, int root) { return frequencyToNote (getTunedFrequency (key, tuning, root)); };
+    EXPECT_NEAR (tunedNote (64, 0, 0), 64.0f, 1e-4);
+    EXPECT_NEAR (tunedNote (67, 8, 0), 67.0f + 12.0f * std::log2 (1.5f / std::pow (2.0f, 7.0f / 12.0f)), 1e-4);
+    EXPECT_NEAR (tunedNote (73, 6, 9), 69.0f + 12.0f * std::log2 (1.25f), 1e-4);
 }
 
 TEST (Tunings, MenuNames)

@@ -159,14 +159,12 @@ TEST (VoiceAllocation, AFailedStartLeavesEveryVoiceUntouched)
     f.renderBlock();
 
     const auto before = snapshot (f.vm);
-    const int rankBefore = f.vm.recency[57].load();
+    const int rankBefore = f.vm.recency[20].load();
 
-    f.engine.getPool().swapping.store (true); // no playable cloud for any key
-    f.keyDown (57);
-    f.engine.getPool().swapping.store (false);
+    f.vm.noteOn (juce::MidiMessage::noteOn (1, 20, (juce::uint8) 100)); // a key without clouds
 
     EXPECT_EQ (snapshot (f.vm), before);
-    EXPECT_EQ (f.vm.recency[57].load(), rankBefore);
+    EXPECT_EQ (f.vm.recency[20].load(), rankBefore);
     EXPECT_EQ (f.vm.getDroppedNoteCount(), 0) << "voices were tried: no warning";
 }
 
@@ -235,11 +233,9 @@ TEST (VoiceSustain, PedalCasesAsATable)
             f.keyUp (60, c.channel);
             EXPECT_FALSE (f.vm.getVoice (1)->releasing) << c.name << ": held back by the pedal";
         }
-        EXPECT_TRUE (f.vm.isNoteOffHeld (c.channel, 60)) << c.name;
 
         f.pedal (false);
         EXPECT_EQ (f.vm.getVoice (1)->releasing, c.expectReleasedAtPedalUp) << c.name;
-        EXPECT_FALSE (f.vm.isNoteOffHeld (c.channel, 60)) << c.name << ": flags cleared";
 
         if (! c.expectReleasedAtPedalUp)
         {

@@ -36,16 +36,17 @@ void BlockStore::allocate (int samplesWanted)
 
     if (n > capacity)
     {
-        samples.reset (new float[(size_t) n]());
+        // Fresh pages are zeros already; none of them is touched here.
+        samples.reset ((size_t) n);
         present.reset (new uint8_t[(size_t) n / (size_t) blockSize]);
         capacity = n;
+        writtenEnd = 0;
     }
 
     if (n != length)
     {
         // Positions mean something else in a ring of another length: start silent.
-        if (n > 0)
-            std::memset (samples.get(), 0, sizeof (float) * (size_t) n);
+        zeroWritten();
         writePos = 0;
     }
 
@@ -56,19 +57,40 @@ void BlockStore::allocate (int samplesWanted)
     missing.store (0);
 }
 
+void BlockStore::reserve (int samplesWanted)
+{
+    if (samplesWanted > 0 && std::max (blockSize, ringLengthFor (samplesWanted)) > capacity)
+        allocate (samplesWanted);
+}
+
 void BlockStore::release()
 {
     missing.store (0);
     blockCount.store (0);
-    samples.reset();
+    samples.reset (0);
     present.reset();
-    capacity = length = writePos = 0;
+    capacity = length = writePos = writtenEnd = 0;
+}
+
+void BlockStore::returnWrittenPages()
+{
+    if (writtenEnd == 0)
+        return;
+    const int n = capacity;
+    release();
+    allocate (n);
+}
+
+void BlockStore::zeroWritten() noexcept
+{
+    if (writtenEnd > 0)
+        std::memset (samples.get(), 0, sizeof (float) * (size_t) writtenEnd);
+    writtenEnd = 0;
 }
 
 void BlockStore::clear()
 {
-    if (length > 0)
-        std::memset (samples.get(), 0, sizeof (float) * (size_t) length);
+    zeroWritten();
     writePos = 0;
 }
 
@@ -100,6 +122,7 @@ void BlockStore::copyBlock (int block) noexcept
     if (src == nullptr || start + blockSize > length || start + blockSize > src->capacity)
         return;
     std::memcpy (samples.get() + start, src->samples.get() + start, sizeof (float) * blockSize);
+    markWritten (start + blockSize);
 }
 
 void BlockStore::fetchExactBlock (int block) noexcept
@@ -139,7 +162,13 @@ void BlockStore::write (const float* block)
         const float x = block[i];
         ring[(writePos + i) & mask] = std::isfinite (x) ? x : 0.0f;
     }
+    markWritten (writePos + blockSize > length ? length : writePos + blockSize);
     writePos = (writePos + blockSize) & mask;
+
+    // The next write lands on lines last touched a whole ring ago: ask for them now.
+    for (int i = 0; i < blockSize; i += 16)
+        __builtin_prefetch (ring + ((writePos + i) & mask), 1);
+    __builtin_prefetch (ring + ((writePos + blockSize - 1) & mask), 1);
 }
 
 bool BlockStore::copyFrom (const BlockStore& src, bool lazy)
@@ -161,6 +190,7 @@ bool BlockStore::copyFrom (const BlockStore& src, bool lazy)
         if (count > 0)
         {
             std::memcpy (samples.get(), src.samples.get(), sizeof (float) * (size_t) a);
+            markWritten (a);
             std::memset (present.get(), 1, (size_t) count);
         }
         missing.store (0);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/dsp/ZeroedSampleMemory.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -33,15 +35,25 @@ public:
     BlockStore& operator= (const BlockStore&) = delete;
 
     /** A ring of the smallest power of two >= samples (0 gives an empty ring).
-        Memory that is already large enough stays in use. Every block becomes
-        present and the missing count 0. When the ring length changes the ring is
-        zeroed and the write position returns to 0. */
+        Memory that is already large enough stays in use; new memory is taken
+        as untouched zero pages. Every block becomes present and the missing
+        count 0. When the ring length changes the ring is zeroed and the write
+        position returns to 0. */
     void allocate (int samples);
+
+    /** allocate (samples) only when the memory held is too small for that
+        ring; otherwise nothing changes (a copy under way goes on). */
+    void reserve (int samples);
 
     /** Frees the samples and flags; the ring becomes empty. */
     void release();
 
-    /** Zeroes the ring and sets the write position to 0. */
+    /** When anything was written: the memory is given back and replaced by
+        fresh zero pages of the same size (a ring of that size, all present). */
+    void returnWrittenPages();
+
+    /** Zeroes the ring and sets the write position to 0. Only the part that
+        was written since the memory was last zero is cleared. */
     void clear();
 
     /** Appends 64 samples at the write position (nothing when empty). A block
@@ -92,18 +104,26 @@ public:
     /** Sets the write position (taken modulo the ring length). */
     void setWritePos (int position) noexcept;
 
-    /** The ring (getLength() samples), for the delay reads and the loop pre-roll. */
+    /** The ring (getLength() samples), for the delay reads and the loop
+        pre-roll. Writes through it must stay within what write() has written
+        since the last clear, so clear() knows what to zero. */
     float* getSamples() noexcept { return samples.get(); }
     const float* getSamples() const noexcept { return samples.get(); }
 
-    /** Bytes of sample and flag memory held. */
+    /** Bytes of sample and flag memory held (touched or not). */
     size_t getMemoryBytes() const noexcept;
+    /** Samples from the start of the memory that may be non-zero: what was
+        written or copied since the memory was last zero. */
+    int getWrittenExtent() const noexcept { return writtenEnd; }
 
     /** The smallest power of two >= samples (1 for samples <= 1). */
     static int ringLengthFor (int samples) noexcept;
 
 private:
     void copyBlock (int block) noexcept;
+    void markWritten (int end) noexcept { writtenEnd = end > writtenEnd ? end : writtenEnd; }
+    /** Zeroes what was written and forgets it. */
+    void zeroWritten() noexcept;
     void fetchExactBlock (int block) noexcept;
     void markMissingBlockPresent (int block) noexcept;
     int wrapBlock (int block) const noexcept;
@@ -115,7 +135,8 @@ private:
     int writePos = 0;
     int aheadCursor = 0;
     int length = 0;
-    std::unique_ptr<float[]> samples;
+    ZeroedSampleMemory samples;
     int capacity = 0;
+    int writtenEnd = 0;
 };
 }

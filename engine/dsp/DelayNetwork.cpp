@@ -39,31 +39,37 @@ void DelayNetwork::setSampleRate (float rate)
         t.setSampleRate (rate);
 }
 
-void DelayNetwork::allocateVoiceStores()
+void DelayNetwork::allocateVoiceStores (bool loopInUse)
 {
     for (int g = 0; g < numGroups; ++g)
-        stores[(size_t) g].allocate (MDelayBase::storeSamplesFor (voiceGroupStoreMs, sampleRate));
-    stores[feedbackStore].allocate (MDelayBase::storeSamplesFor (MFeedbackDelay::storeMs, sampleRate));
+        stores[(size_t) g].reserve (MDelayBase::storeSamplesFor (voiceGroupStoreMs, sampleRate));
+    // The loop's ring stays reserved whatever "Talv-Freeze" says, so a cloud
+    // rendered frozen can always be taken over; while nothing loops it holds no pages.
+    auto& loop = stores[feedbackStore];
+    loop.reserve (MDelayBase::storeSamplesFor (MFeedbackDelay::storeMs, sampleRate));
+    if (! loopInUse)
+        loop.returnWrittenPages();
 }
 
-void DelayNetwork::allocateCloudStores (bool active, bool isVoice)
+void DelayNetwork::releaseStores()
+{
+    for (auto& s : stores)
+        s.release();
+}
+
+void DelayNetwork::allocateCloudStores (bool active, bool frozen)
 {
     if (! active)
     {
-        // A voice keeps its memory so it never frees on the thread that plays it.
-        for (auto& s : stores)
-        {
-            if (isVoice)
-                s.allocate (0);
-            else
-                s.release();
-        }
+        releaseStores();
         return;
     }
 
-    stores[feedbackStore].allocate (MDelayBase::storeSamplesFor (MFeedbackDelay::storeMs, sampleRate));
-    if (isVoice)
-        return;
+    // Only the frozen cloud reads or writes its loop.
+    if (frozen)
+        stores[feedbackStore].allocate (MDelayBase::storeSamplesFor (MFeedbackDelay::storeMs, sampleRate));
+    else
+        stores[feedbackStore].release();
 
     for (int g = 0; g < numGroups; ++g)
     {
@@ -147,6 +153,15 @@ void DelayNetwork::render (float** stereoOut, float* mono, const DelayModulation
         return;
 
     const auto ratios = DelayModulationRatios::from (modulation);
+
+    // Each tap reads its ring far from every other: ask for all of that memory
+    // at once, so the waits overlap instead of following one another.
+    for (auto& t : taps)
+    {
+        const auto& s = stores[(size_t) t.group];
+        if (s.hasSamples())
+            t.prefetchRead ((s.getWritePos() + blockSize) & (s.getLength() - 1));
+    }
 
     stores[0].write (mono);
     VectorOps::fill (mono, 0.0f);

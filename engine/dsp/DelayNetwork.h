@@ -21,10 +21,11 @@ namespace talvora
     anyBlocksMissing() is true.
 
     Typical use by a cloud:
-      setup (off the audio thread): setSampleRate; allocateVoiceStores (voice);
+      setup (off the audio thread): setSampleRate; a voice: allocateVoiceStores
+        while the clouds are on, releaseStores while they are off;
       at each pool render: clearStores, resetDelays, setDensity (d, true),
         setModulatedTaps, setSpread, setTapDelays, allocateCloudStores (active,
-        false), [loop: getFeedback().setDelayTime, pre-roll through
+        frozen), [loop: getFeedback().setDelayTime, pre-roll through
         getStore (feedbackStore)], startFadeIn, then renderFeedbackLoop (frozen)
         and render per block;
       on a voice at note start: markAllPresent, copyFrom (poolNetwork, mode),
@@ -51,16 +52,22 @@ public:
     void setSampleRate (float rate);
     float getSampleRate() const noexcept { return sampleRate; }
 
-    /** Voice networks: group stores for 10000 ms, the loop's for 5000 ms (allocates). */
-    void allocateVoiceStores();
+    /** Voice networks: memory for group stores of 10000 ms and a loop store
+        of 5000 ms, as untouched zero pages, so a ring costs resident memory
+        only where a copy or a write reaches it. A store whose memory is large
+        enough is left as it is, so a copy under way goes on. Unless loopInUse,
+        the pages the loop store has written are given back. */
+    void allocateVoiceStores (bool loopInUse = true);
 
-    /** Inactive: a pool network frees its five stores, a voice network empties
-        them without freeing. Active: the loop's store gets 5000 ms and, for a
-        pool network (not isVoice), each group store its longest tap delay with
-        the read's reach (and the modulation headroom for modulated taps, so
-        setModulatedTaps comes first).
-        Allocates only when the memory held is too small. */
-    void allocateCloudStores (bool active, bool isVoice);
+    /** Frees all five stores. */
+    void releaseStores();
+
+    /** Pool networks. Inactive: the five stores are freed. Active: each group
+        store gets its longest tap delay with the read's reach (and the
+        modulation headroom for modulated taps, so setModulatedTaps comes
+        first); the loop's store gets 5000 ms when frozen and is freed
+        otherwise. Allocates only when the memory held is too small. */
+    void allocateCloudStores (bool active, bool frozen);
 
     /** Zeroes every store and sets its write position to 0. */
     void clearStores();

@@ -23,7 +23,6 @@ public:
     /** 64 samples of the sample, or silence once it has played. */
     void render (float* out) noexcept;
 
-    bool isBound() const noexcept { return data != nullptr; }
     int getPosition() const noexcept { return position; }
 
 private:

@@ -1,5 +1,4 @@
 #include "engine/dsp/DriveEffect.h"
-#include "engine/DebugSwitches.h"
 #include "engine/dsp/DriveOversampler.h"
 #include "engine/dsp/DriveTables.h"
 #include "engine/dsp/VectorOps.h"
@@ -95,18 +94,11 @@ float DriveChannel::shapeSample (float v) const noexcept
 void DriveChannel::process (const float* in, float* out) noexcept
 {
     const auto& filters = DriveOversampler::get();
-    const bool oversample = DebugSwitches::driveOversampling;
 
     for (int i = 0; i < blockSize; ++i)
     {
         wetGain = wetTarget * 0.0009999871f + wetGain * 0.999f;
         const float input = in[i];
-
-        if (! oversample)
-        {
-            out[i] = dryGain * input + wetGain * shapeSample (input * gain);
-            continue;
-        }
 
         // The slot the new input replaces holds the input of 8 samples ago:
         // the dry path, delayed like the wet path.

@@ -70,7 +70,6 @@ public:
 
     /** Copied in by the engine when its parameters change. */
     void setSettings (const DriveSettings& settings) noexcept;
-    void setActive (bool shouldBeActive) noexcept { active = shouldBeActive; }
     void setDrive (float newDrive) noexcept;
     bool isActive() const noexcept { return active; }
 

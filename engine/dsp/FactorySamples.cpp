@@ -3,7 +3,6 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
-#include <limits>
 
 namespace talvora
 {
@@ -38,6 +37,19 @@ juce::Array<juce::File> FactorySamples::listAudioFiles (const juce::File& folder
     return files;
 }
 
+bool FactorySamples::isPlausible (const juce::AudioFormatReader& reader, juce::int64 fileBytes) noexcept
+{
+    // The reader takes the header's word for the length and channel count:
+    // a few bytes of header can claim gigabytes. The claim must fit in the
+    // file and in what a factory sample may be.
+    const auto length = reader.lengthInSamples;
+    const auto channels = (juce::int64) reader.numChannels;
+    const auto bytesPerSample = (juce::int64) (reader.bitsPerSample + 7) / 8;
+    if (length <= 0 || length > maxLength || channels <= 0 || channels > maxChannels || bytesPerSample <= 0)
+        return false;
+    return length * channels * bytesPerSample <= fileBytes;
+}
+
 void FactorySamples::loadOnce (const juce::File& folder)
 {
     if (isLoaded())
@@ -49,10 +61,11 @@ void FactorySamples::loadOnce (const juce::File& folder)
         if (reader == nullptr)
             continue;
 
+        if (! isPlausible (*reader, file.getSize()))
+            continue;
+
         const auto length = reader->lengthInSamples;
         const int channels = (int) reader->numChannels;
-        if (length <= 0 || length > std::numeric_limits<int>::max() || channels <= 0)
-            continue;
 
         auto buffer = std::make_unique<juce::AudioBuffer<float>> (channels, (int) length);
         if (reader->read (buffer.get(), 0, (int) length, 0, true, true))

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <memory>
 
-namespace juce { class AudioFormatManager; }
+namespace juce { class AudioFormatManager; class AudioFormatReader; }
 
 namespace talvora
 {
@@ -25,10 +25,17 @@ public:
     FactorySamples (const FactorySamples&) = delete;
     FactorySamples& operator= (const FactorySamples&) = delete;
 
+    /** The longest sample kept: 60 s at 192 kHz. */
+    static constexpr juce::int64 maxLength = 60 * 192000;
+    /** The most channels a kept sample may have. */
+    static constexpr juce::int64 maxChannels = 8;
+
     /** Reads every plain, visible file directly in the folder that one of the
         framework's basic audio formats can read (all channels, whole length),
         in the order of their names ignoring case. Unreadable files are
-        skipped. Does nothing after the first call, even if the folder was
+        skipped, and so are files whose header claims more audio than the
+        file holds, more than maxLength samples or more than maxChannels
+        channels. Does nothing after the first call, even if the folder was
         missing or empty. */
     void loadOnce (const juce::File& folder);
 
@@ -44,6 +51,8 @@ public:
     juce::Array<juce::File> listAudioFiles (const juce::File& folder) const;
 
 private:
+    static bool isPlausible (const juce::AudioFormatReader& reader, juce::int64 fileBytes) noexcept;
+
     std::unique_ptr<juce::AudioFormatManager> formats;
     juce::OwnedArray<juce::AudioBuffer<float>> samples;
     std::atomic<bool> loaded { false };

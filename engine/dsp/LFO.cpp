@@ -1,6 +1,5 @@
 #include "engine/dsp/LFO.h"
 
-#include "engine/DebugSwitches.h"
 #include "engine/dsp/ControlMath.h"
 #include "engine/dsp/SignalContext.h"
 #include "engine/dsp/VectorOps.h"
@@ -160,7 +159,6 @@ void LFO::render (float* out, const float* env1, const float* env2) noexcept
 
     const double sampleRate = sampleRateOf (context);
     const bool random = isRandom (settings.wave);
-    const bool bidirectional = DebugSwitches::lfoBidirectional;
 
     for (int i = 0; i < VectorOps::blockSize; ++i)
     {
@@ -173,9 +171,6 @@ void LFO::render (float* out, const float* env1, const float* env2) noexcept
 
         const float f = (float) (phase & 0xffffffu) * (1.0f / 16777216.0f);
         float v = (1.0f - f) * table[index] + f * table[index + 1];
-
-        if (! bidirectional)
-            v = (v + 1.0f) * 0.5f;
 
         phase += (uint32_t) increment;
 

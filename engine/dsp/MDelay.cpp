@@ -14,6 +14,15 @@ namespace
 {
     /** One-pole smoothing of the modulation offsets. */
     constexpr float offsetSmoothing = 0.999f;
+
+    /** Asks for the cache lines of the ring samples start..start + count - 1 (wrapping). */
+    inline void prefetchRange (const float* ring, int start, int count, int mask) noexcept
+    {
+        constexpr int floatsPerLine = 16;
+        for (int i = 0; i < count; i += floatsPerLine)
+            __builtin_prefetch (ring + ((start + i) & mask));
+        __builtin_prefetch (ring + ((start + count - 1) & mask));
+    }
 }
 
 void MDelayBase::setSampleRate (float newRate)
@@ -159,6 +168,19 @@ void MDelay::readModulated (const DelayModulationRatios& ratios) noexcept
 
     store->fetchForCubicRead (positions);
     interpolateCubic (out, store->getSamples(), positions, length - 1);
+}
+
+void MDelay::prefetchRead (int writePosition) const noexcept
+{
+    if (silentBlocks > 0 || store == nullptr || ! store->hasSamples())
+        return;
+    // Where this block's read starts: exactly for a plain read, within the
+    // smoothed modulation offset for a modulated one (its two samples before).
+    const int length = store->getLength();
+    const float delay = std::clamp (getDelaySamples() - offsetState, 0.0f, (float) length);
+    if (! std::isfinite (delay))
+        return;
+    prefetchRange (store->getSamples(), writePosition - (int) delay - blockSize - 2, blockSize + 4, length - 1);
 }
 
 void MDelay::render (float* accumulator, float** stereoOut, const DelayModulationRatios& ratios) noexcept

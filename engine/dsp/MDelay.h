@@ -86,6 +86,10 @@ public:
     /** Silent blocks for the delay, then the mono fade from 0 to 1 over ms (at once when ms <= 0). */
     void startFadeIn (float ms) noexcept;
 
+    /** Asks for the ring memory this block's read will touch, given the
+        store's write position after this block's write. Reads nothing. */
+    void prefetchRead (int writePosition) const noexcept;
+
     /** Renders one block: adds the mono output to accumulator and, when
         stereoOut is not null, the panned output to both of its channels. */
     void render (float* accumulator, float** stereoOut, const DelayModulationRatios& ratios) noexcept;

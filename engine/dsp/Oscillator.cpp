@@ -1,5 +1,4 @@
 #include "engine/dsp/Oscillator.h"
-#include "engine/DebugSwitches.h"
 #include "engine/dsp/ControlMath.h"
 #include "engine/dsp/VectorOps.h"
 #include "engine/dsp/WavetableBank.h"
@@ -127,11 +126,8 @@ void Oscillator::computeModulation (float baseNote, const ModulationBlocks& modu
 
 void Oscillator::render() noexcept
 {
-    if (DebugSwitches::smoothing)
-    {
-        VectorOps::smooth (note, pitch, smoothing);
-        VectorOps::smooth (shapeNow, shapeBuffer, smoothing);
-    }
+    VectorOps::smooth (note, pitch, smoothing);
+    VectorOps::smooth (shapeNow, shapeBuffer, smoothing);
 
     const int wave = settings.wave;
 

@@ -24,31 +24,6 @@ OscillatorPair OscillatorSources::getSettings() const noexcept
     return { oscillators[0].settings, oscillators[1].settings };
 }
 
-void OscillatorSources::setSettings (const OscillatorPair& settings) noexcept
-{
-    for (int i = 0; i < numOscillators; ++i)
-    {
-        oscillators[i].settings = settings[(size_t) i];
-        oscillators[i].getGainRamp().setTarget (oscillators[i].getUsableGain(), true);
-    }
-}
-
-bool OscillatorSources::setValue (int id, float value, int subIndex) noexcept
-{
-    auto pair = getSettings();
-    if (! setOscillatorValue (pair, id, value, subIndex))
-        return false;
-
-    oscillators[0].settings = pair[0];
-    oscillators[1].settings = pair[1];
-    return true;
-}
-
-float OscillatorSources::getValue (int id, int subIndex) const noexcept
-{
-    return getOscillatorValue (getSettings(), id, subIndex);
-}
-
 void OscillatorSources::setKey (int newKey) noexcept
 {
     key = newKey;

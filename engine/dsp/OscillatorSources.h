@@ -30,16 +30,7 @@ public:
     /** The engine's rate fan-out: both oscillators take the rate without restarting. */
     void setSampleRate (float sampleRate) noexcept;
 
-    /** Writes one value of ParameterIds 50..74 in its own unit; false for
-        other ids. The caller marks the engine's parameters changed. */
-    bool setValue (int id, float value, int subIndex) noexcept;
-    float getValue (int id, int subIndex) const noexcept;
-
     OscillatorPair getSettings() const noexcept;
-
-    /** Replaces both oscillators' settings (a state being loaded): each takes
-        its gain at once, without a ramp. */
-    void setSettings (const OscillatorPair& settings) noexcept;
 
     /** The key and, through the tuning when one is selected, its note. */
     void setKey (int key) noexcept;

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace talvora
 {
@@ -19,47 +21,42 @@ constexpr float maxFrequency = 1.0e6f;
     the table length so the integer read index cannot overflow. */
 constexpr float slavePhaseLimit = 8.0f * tableLength;
 
-/** Single-precision cosine of the Cephes library (cosf). */
-inline float cephesCos (float value) noexcept
+/** The single-precision cosine of the Cephes library (cosf) of 64 values,
+    with every branch turned into a selection (both polynomials are
+    evaluated), so the loop vectorises. */
+void cephesCosBlock (const float* values, float* out) noexcept
 {
     constexpr float fourOverPi = 1.27323954473516f;
     constexpr float dp1 = 0.78515625f;
     constexpr float dp2 = 2.4187564849853515625e-4f;
     constexpr float dp3 = 3.77489497744594108e-8f;
 
-    float x = std::abs (value);
-    int octant = (int) (x * fourOverPi);
-    float y = (float) octant;
-
-    if ((octant & 1) != 0)
+    for (int i = 0; i < 64; ++i)
     {
-        ++octant;
-        y += 1.0f;
+        float x = std::abs (values[i]);
+        int octant = (int) (x * fourOverPi);
+        const int odd = octant & 1;
+        const float y = (float) octant + (float) odd;
+        octant = (octant + odd) & 7;
+        const int upperHalf = octant >> 2;
+        octant -= 4 * upperHalf;
+        const int negate = upperHalf ^ (octant >> 1);
+
+        x = ((x - y * dp1) - y * dp2) - y * dp3;
+        const float z = x * x;
+        const float sine = ((-1.9515295891e-4f * z + 8.3321608736e-3f) * z - 1.6666654611e-1f) * z * x + x;
+        const float cosine = ((2.443315711809948e-5f * z - 1.388731625493765e-3f) * z + 4.166664568298827e-2f) * z * z
+                             - 0.5f * z + 1.0f;
+        // Octants 1 and 2 take the sine polynomial, the sign flips with negate.
+        // Chosen on the bit patterns: a selection between floats would keep
+        // the compiler from evaluating both sides for the whole block.
+        uint32_t sineBits, cosineBits;
+        std::memcpy (&sineBits, &sine, sizeof (float));
+        std::memcpy (&cosineBits, &cosine, sizeof (float));
+        const uint32_t takeSine = 0u - (uint32_t) ((unsigned) (octant - 1) <= 1u);
+        const uint32_t bits = ((sineBits & takeSine) | (cosineBits & ~takeSine)) ^ ((uint32_t) negate << 31);
+        std::memcpy (&out[i], &bits, sizeof (float));
     }
-
-    octant &= 7;
-    bool negate = false;
-
-    if (octant > 3)
-    {
-        octant -= 4;
-        negate = ! negate;
-    }
-
-    if (octant > 1)
-        negate = ! negate;
-
-    x = ((x - y * dp1) - y * dp2) - y * dp3;
-    const float z = x * x;
-    float result;
-
-    if (octant == 1 || octant == 2)
-        result = ((-1.9515295891e-4f * z + 8.3321608736e-3f) * z - 1.6666654611e-1f) * z * x + x;
-    else
-        result = ((2.443315711809948e-5f * z - 1.388731625493765e-3f) * z + 4.166664568298827e-2f) * z * z
-                 - 0.5f * z + 1.0f;
-
-    return negate ? -result : result;
 }
 
 inline float wrapToTable (float phase) noexcept
@@ -153,12 +150,16 @@ void WavetableOscillator::render (const float* pitch, const float* shape, float*
 
     constexpr float twoPiOverLength = 6.28318530717958647f / tableLength;
 
+    // The phases first (each sample depends on the one before), then the
+    // window for the whole block at once, then the table reads.
+    float masterAt[blockSize], slaveA[blockSize], slaveB[blockSize];
     float master = masterPhase, a = phaseA, b = phaseB;
 
     for (int i = 0; i < blockSize; ++i)
     {
-        const float window = cephesCos (twoPiOverLength * master);
-        out[i] = (1.0f + window) * 0.5f * read (b) + (1.0f - window) * 0.5f * read (a);
+        masterAt[i] = twoPiOverLength * master;
+        slaveA[i] = a;
+        slaveB[i] = b;
 
         const float r = ratio[i];
         const float slaveStep = phaseScale * (frequency[i] * r);
@@ -188,6 +189,12 @@ void WavetableOscillator::render (const float* pitch, const float* shape, float*
         if (b >= slavePhaseLimit)
             b = wrapToTable (b);
     }
+
+    float window[blockSize];
+    cephesCosBlock (masterAt, window);
+
+    for (int i = 0; i < blockSize; ++i)
+        out[i] = (1.0f + window[i]) * 0.5f * read (slaveB[i]) + (1.0f - window[i]) * 0.5f * read (slaveA[i]);
 
     masterPhase = master;
     phaseA = a;

@@ -24,6 +24,7 @@ void restoreStartSettings()
     GlobalSettings::highestKey = 84;
     GlobalSettings::userPresetsPath = juce::File();
     GlobalSettings::testTone = false;
+    GlobalSettings::saveSettingsFile = true;
     ContentFolders::lastOpenFolder = juce::File();
     ContentFolders::lastSaveFolder = juce::File();
     RunMode::set (RunMode::Kind::plugin);

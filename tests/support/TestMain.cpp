@@ -1,6 +1,8 @@
 // Test entry point: every settings and content root is redirected into a fresh
 // temporary folder before any test runs, so no test touches the real home.
 
+#include "support/RedirectedRoots.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,12 +17,7 @@ int main (int argc, char** argv)
         return 1;
 
     const std::string base (root);
-    setenv ("HOME", (base + "/home").c_str(), 1);
-    setenv ("XDG_CONFIG_HOME", (base + "/config").c_str(), 1);
-    setenv ("XDG_DATA_HOME", (base + "/data").c_str(), 1);
-    setenv ("TALVORA_CONFIG_DIR", (base + "/config/Mirsk/Talvora").c_str(), 1);
-    setenv ("TALVORA_DOCUMENTS_DIR", (base + "/documents").c_str(), 1);
-    setenv ("TALVORA_APPDATA_DIR", (base + "/appdata").c_str(), 1);
+    talvora::test::redirectRoots (base);
     setenv ("TALVORA_TEST_ROOT", base.c_str(), 1);
 
     ::testing::InitGoogleTest (&argc, argv);

@@ -11,15 +11,36 @@ class GlissaroAudioProcessor;
 class MEngine;
 
 /** Renders through the real processor, offline, as a host would: prepare,
-    host writes, then host blocks with their MIDI. */
+    the state, host writes and editor writes, then host blocks with their MIDI. */
 class OfflineRenderer
 {
 public:
-    /** Renders the options into a stereo buffer. Returns false with error set
-        when an input (MIDI file, state file) cannot be used.
-        beforePlaying, when given, runs after prepare and the host writes. */
+    /** Takes each rendered stereo block in turn; false stops the render. */
+    using BlockSink = std::function<bool (const juce::AudioBuffer<float>& block)>;
+    using BeforePlaying = std::function<void (GlissaroAudioProcessor&)>;
+
+    /** The events to play: the MIDI file's tracks (times in seconds) and the
+        notes, sorted by time; events at a time that is no finite number are
+        left out. False with error set when the file cannot be read. */
+    static bool collectMidi (const RenderOptions& options, juce::MidiMessageSequence& sequence, juce::String& error);
+
+    /** Renders the options block by block into sink. Returns false with error
+        set (one line) when an input cannot be used: a MIDI or state file the
+        readers refuse, a host write to a slot the host may not move, or a
+        block the sink did not take. beforePlaying, when given, runs after
+        prepare and the writes. The engine does not save the global settings
+        when it shuts down here: a render leaves the user's preferences alone. */
+    static bool render (const RenderOptions& options, const BlockSink& sink, juce::String& error,
+                        const BeforePlaying& beforePlaying = {});
+
+    /** The same into one stereo buffer (for short renders: it holds them whole). */
     static bool render (const RenderOptions& options, juce::AudioBuffer<float>& result, juce::String& error,
-                        const std::function<void (GlissaroAudioProcessor&)>& beforePlaying = {});
+                        const BeforePlaying& beforePlaying = {});
+
+    /** Renders the options into their output file, a 32-bit float stereo WAV
+        written block by block as it renders (through a temporary file), so
+        memory stays flat however long the render. */
+    static bool renderToWav (const RenderOptions& options, juce::String& error);
 
     /** --wait-clouds: runs the full re-render a recent change has scheduled
         and the work left for the message thread (no message loop runs here),

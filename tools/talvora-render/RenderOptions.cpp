@@ -1,6 +1,7 @@
 #include "tools/talvora-render/RenderOptions.h"
 
 #include <cmath>
+#include <limits>
 
 namespace talvora
 {
@@ -23,13 +24,29 @@ bool parseInteger (const juce::String& text, int& out)
     out = t.getIntValue();
     return true;
 }
+
+/** "INDEX=NUMBER". */
+bool parseAssignment (const juce::String& text, int& index, double& value)
+{
+    return text.containsChar ('=') && parseInteger (text.upToFirstOccurrenceOf ("=", false, false), index)
+        && parseNumber (text.fromFirstOccurrenceOf ("=", false, false), value);
+}
+
+/** A 32-bit float stereo WAV keeps its sizes in 32 bits: the data, with room
+    for the header, must stay below 4 GiB. */
+constexpr juce::int64 maxWavFrames = (0xffffffffLL - 4096) / 8;
+}
+
+juce::int64 getRenderLength (const RenderOptions& options)
+{
+    return (juce::int64) std::llround (options.seconds * options.sampleRate);
 }
 
 juce::String getRenderUsage()
 {
     return "usage: talvora-render --out FILE.wav [--seconds S] [--rate HZ] [--block N|random] "
            "[--midi FILE.mid] [--note KEY:START_S:LENGTH_S:VELOCITY]... [--test-tone] "
-           "[--param INDEX=NORMALISED]... [--state FILE] [--wait-clouds] [--seed N]";
+           "[--state FILE] [--param INDEX=NORMALISED]... [--value ID=VALUE]... [--wait-clouds] [--seed N]";
 }
 
 std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, juce::String& error)
@@ -104,15 +121,23 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, 
         }
         else if (arg == "--param")
         {
-            const auto v = value();
             RenderParam param;
             double normalised = 0.0;
-            if (! v.containsChar ('=') || ! parseInteger (v.upToFirstOccurrenceOf ("=", false, false), param.index)
-                || ! parseNumber (v.fromFirstOccurrenceOf ("=", false, false), normalised)
+            if (! parseAssignment (value(), param.index, normalised)
                 || param.index < 0 || param.index > 127 || normalised < 0.0 || normalised > 1.0)
                 return fail ("--param needs INDEX=NORMALISED (index 0..127, value 0..1)");
             param.value = (float) normalised;
             options.params.push_back (param);
+        }
+        else if (arg == "--value")
+        {
+            RenderValue v;
+            double number = 0.0;
+            if (! parseAssignment (value(), v.id, number) || v.id < 1 || v.id > 108
+                || std::abs (number) > std::numeric_limits<float>::max())
+                return fail ("--value needs ID=VALUE (id 1..108, the value in the id's own units)");
+            v.value = (float) number;
+            options.values.push_back (v);
         }
         else if (arg == "--test-tone")
         {
@@ -130,6 +155,15 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, 
 
     if (options.output == juce::File())
         return fail ("--out is required; " + getRenderUsage());
+
+    const auto frames = getRenderLength (options);
+    if (frames < 1)
+        return fail ("--seconds " + juce::String (options.seconds) + " at --rate " + juce::String (options.sampleRate)
+                     + " is less than one sample");
+    if (frames > maxWavFrames)
+        return fail ("--seconds " + juce::String (options.seconds) + " at --rate " + juce::String (options.sampleRate)
+                     + " needs " + juce::String ((double) frames * 8.0 / (1024.0 * 1024.0 * 1024.0), 1)
+                     + " GiB, more than a WAV file can hold (4 GiB)");
 
     return options;
 }

@@ -22,6 +22,14 @@ struct RenderParam
     float value = 0.0f;
 };
 
+/** An editor write before playing: engine value id 1..108 and the value in
+    the id's own units. */
+struct RenderValue
+{
+    int id = 0;
+    float value = 0.0f;
+};
+
 /** Everything the offline renderer is asked to do. */
 struct RenderOptions
 {
@@ -35,10 +43,14 @@ struct RenderOptions
     juce::File midiFile;
     std::vector<RenderNote> notes;
     std::vector<RenderParam> params;
+    std::vector<RenderValue> values;
     bool testTone = false;
     juce::File stateFile;
     bool waitClouds = false;
 };
+
+/** Number of sample frames the options render (at least 1 once parsed). */
+juce::int64 getRenderLength (const RenderOptions& options);
 
 /** Parses the command line (without the program name). On failure returns
     nothing and sets error to one line saying what is wrong. */

@@ -1,7 +1,9 @@
 // talvora-render: renders the synthesizer offline through the real processor
-// into a 32-bit float stereo WAV. Prints nothing on success.
+// into a 32-bit float stereo WAV. Prints nothing on success; any failure is
+// one line on standard error and a non-zero exit code (2 for the command
+// line, 1 for the render).
 
-#include "tools/talvora-render/OfflineRenderer.h"
+#include "tools/talvora-render/RenderCommand.h"
 
 #include <cstdio>
 
@@ -12,19 +14,8 @@ int main (int argc, char** argv)
         args.add (juce::String::fromUTF8 (argv[i]));
 
     juce::String error;
-    const auto options = talvora::parseRenderOptions (args, error);
-    if (! options)
-    {
+    const int result = talvora::runRenderCommand (args, error);
+    if (result != 0)
         std::fprintf (stderr, "talvora-render: %s\n", error.toRawUTF8());
-        return 2;
-    }
-
-    juce::AudioBuffer<float> audio;
-    if (! talvora::OfflineRenderer::render (*options, audio, error)
-        || ! talvora::OfflineRenderer::writeWav (options->output, audio, options->sampleRate, error))
-    {
-        std::fprintf (stderr, "talvora-render: %s\n", error.toRawUTF8());
-        return 1;
-    }
-    return 0;
+    return result;
 }

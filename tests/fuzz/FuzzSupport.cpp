@@ -1,0 +1,113 @@
+#include "tests/fuzz/FuzzSupport.h"
+#include "engine/GlobalSettings.h"
+#include "engine/MEngine.h"
+#include "engine/MTalvoraPool.h"
+#include "tests/support/RedirectedRoots.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace talvora::fuzz
+{
+namespace
+{
+juce::File& scratch()
+{
+    static juce::File folder;
+    return folder;
+}
+
+void removeScratchFolder()
+{
+    scratch().deleteRecursively();
+}
+
+bool finite (const float* values, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        if (! std::isfinite (values[i]))
+            return false;
+    return true;
+}
+}
+
+void require (bool condition)
+{
+    if (! condition)
+        std::abort();
+}
+
+juce::File getScratchFolder()
+{
+    return scratch();
+}
+
+juce::File writeInput (const juce::String& name, const std::uint8_t* data, size_t size)
+{
+    auto file = scratch().getChildFile (name);
+    juce::FileOutputStream out (file);
+    require (out.openedOk());
+    out.setPosition (0);
+    out.truncate();
+    out.write (data, size);
+    out.flush();
+    return file;
+}
+
+MEngine& getQuietEngine()
+{
+    static MEngine& engine = []() -> MEngine&
+    {
+        static MEngine e (nullptr);
+        e.getPool().stop();
+        return e;
+    }();
+    return engine;
+}
+
+void checkEngineRanges (MEngine& engine)
+{
+    const auto& s = engine.sound;
+    for (const auto& lfo : s.lfo)
+        require (lfo.wave >= 0 && lfo.wave <= 7 && std::isfinite (lfo.rateHz));
+    for (const auto& osc : s.oscillators)
+        require (osc.wave >= 0 && osc.wave < OscillatorWave::numWaves && std::isfinite (osc.gain));
+    require (s.talvora.density >= 1 && s.talvora.density <= 32);
+    require (s.talvora.filterType >= 0 && s.talvora.filterType <= 17);
+    require (s.talvora.modDelays >= 0 && s.talvora.modDelays <= 32);
+    require (s.vcf.type >= 0 && s.vcf.type <= 17);
+    require (s.env2.earlyPercent >= 0.0f && s.env2.earlyPercent <= 100.0f);
+    for (const auto& stage : s.env2.stages)
+        require (std::isfinite (stage.timeMs) && std::isfinite (stage.levelPercent));
+    require (std::isfinite (s.masterGain) && std::isfinite (s.mix.wetGain) && std::isfinite (s.mix.dryGain));
+    require (finite (s.velocity.curve.gains.data(), s.velocity.curve.gains.size()));
+    const int model = engine.models.getCurrentIndex();
+    require (model >= 0 && model < ModelTable::maxModels);
+    require (finite (engine.models.getTimes (model).data(), ModelTable::numTimes));
+    require (engine.midiChannel.load() >= 0 && engine.midiChannel.load() <= 16);
+    for (int slot = 0; slot < MEngine::numSlots; ++slot)
+    {
+        const float value = engine.getCachedHostValue (slot);
+        require (value >= 0.0f && value <= 1.0f);
+        const int controller = engine.getSlot (slot).midiController.load();
+        require (controller >= -1 && controller <= 127);
+    }
+}
+}
+
+// Before the first input: every root the product reads or writes goes into a
+// folder of this run, and no engine saves the settings when it shuts down, so
+// a fuzzing run never touches the user's home.
+extern "C" int LLVMFuzzerInitialize (int*, char***);
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    char pattern[] = "/tmp/talvora-fuzz-XXXXXX";
+    const char* root = mkdtemp (pattern);
+    talvora::fuzz::require (root != nullptr);
+    talvora::fuzz::scratch() = juce::File (juce::String (root));
+    talvora::test::redirectRoots (root);
+    talvora::GlobalSettings::saveSettingsFile.store (false);
+    std::atexit (talvora::fuzz::removeScratchFolder);
+    return 0;
+}

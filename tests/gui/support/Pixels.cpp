@@ -1,0 +1,108 @@
+#include "support/Pixels.h"
+
+#include <cstdlib>
+
+namespace talvora::gui
+{
+juce::Image paintComponent (juce::Component& component)
+{
+    juce::Image image (juce::Image::ARGB, juce::jmax (1, component.getWidth()),
+                       juce::jmax (1, component.getHeight()), true);
+    juce::Graphics g (image);
+    component.paintEntireComponent (g, true);
+    return image;
+}
+
+juce::File saveSnapshot (const juce::Image& image, const juce::String& name)
+{
+    juce::String folderPath = TALVORA_GUI_SNAPSHOT_DIR;
+    if (const char* custom = std::getenv ("TALVORA_GUI_SNAPSHOT_DIR"))
+        folderPath = custom;
+
+    const juce::File folder (folderPath);
+    folder.createDirectory();
+    const auto file = folder.getChildFile (juce::File::createLegalFileName (name) + ".png");
+    file.deleteFile();
+
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat png;
+    if (! out.openedOk() || ! png.writeImageToStream (image, out))
+        ADD_FAILURE() << "could not write the snapshot " << file.getFullPathName();
+    return file;
+}
+
+bool coloursNear (juce::Colour a, juce::Colour b, int tolerance)
+{
+    return std::abs (a.getRed() - b.getRed()) <= tolerance
+        && std::abs (a.getGreen() - b.getGreen()) <= tolerance
+        && std::abs (a.getBlue() - b.getBlue()) <= tolerance
+        && std::abs (a.getAlpha() - b.getAlpha()) <= tolerance;
+}
+
+::testing::AssertionResult pixelIs (const juce::Image& image, int x, int y,
+                                    juce::Colour expected, int tolerance)
+{
+    if (! image.getBounds().contains (x, y))
+        return ::testing::AssertionFailure() << "(" << x << ", " << y << ") lies outside the "
+                                             << image.getWidth() << " x " << image.getHeight() << " image";
+    const auto actual = image.getPixelAt (x, y);
+    if (coloursNear (actual, expected, tolerance))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is 0x"
+                                         << actual.toDisplayString (true) << ", expected 0x"
+                                         << expected.toDisplayString (true);
+}
+
+::testing::AssertionResult everyPixel (const juce::Image& image, juce::Rectangle<int> area,
+                                       const std::function<bool (juce::Colour)>& predicate,
+                                       const juce::String& what)
+{
+    area = area.getIntersection (image.getBounds());
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (! predicate (image.getPixelAt (x, y)))
+                return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") = 0x"
+                                                     << image.getPixelAt (x, y).toDisplayString (true)
+                                                     << " is not " << what;
+    return ::testing::AssertionSuccess();
+}
+
+int countPixels (const juce::Image& image, juce::Rectangle<int> area,
+                 const std::function<bool (juce::Colour)>& predicate)
+{
+    area = area.getIntersection (image.getBounds());
+    int count = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (predicate (image.getPixelAt (x, y)))
+                ++count;
+    return count;
+}
+
+juce::Rectangle<int> boundsOfPixels (const juce::Image& image, juce::Rectangle<int> area,
+                                     const std::function<bool (juce::Colour)>& predicate)
+{
+    area = area.getIntersection (image.getBounds());
+    juce::Rectangle<int> found;
+    bool any = false;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (predicate (image.getPixelAt (x, y)))
+            {
+                const juce::Rectangle<int> pixel (x, y, 1, 1);
+                found = any ? found.getUnion (pixel) : pixel;
+                any = true;
+            }
+    return found;
+}
+
+std::function<bool (juce::Colour)> near (juce::Colour expected, int tolerance)
+{
+    return [expected, tolerance] (juce::Colour c) { return coloursNear (c, expected, tolerance); };
+}
+
+std::function<bool (juce::Colour)> differsFrom (juce::Colour background, int tolerance)
+{
+    return [background, tolerance] (juce::Colour c) { return ! coloursNear (c, background, tolerance); };
+}
+}
