@@ -1,3 +1,4 @@
+#include "ProcessFields.h"
 #include "TestEffect.h"
 #include "aax/TalvoraAaxEffect.h"
 #include "aax/TalvoraAaxGUI.h"
@@ -14,24 +15,6 @@ namespace
 using aaxtest::ChunkBuffer;
 using aaxtest::RecordedHost;
 
-/** A host MIDI input node holding one block's messages. */
-class MidiInput final : public AAX_IMIDINode
-{
-public:
-    AAX_CMidiStream* GetNodeBuffer() override
-    {
-        stream.mBufferSize = uint32_t (packets.size());
-        stream.mBuffer = packets.data();
-        return &stream;
-    }
-    ACFRESULT PostMIDIPacket (AAX_CMidiPacket*) override { return AAX_ERROR_UNIMPLEMENTED; }
-
-    std::vector<AAX_CMidiPacket> packets;
-
-private:
-    AAX_CMidiStream stream {};
-};
-
 /** One instance as the host runs it: the effect, its recording host and the
     fields its process procedure reads. */
 struct Instance
@@ -45,14 +28,9 @@ struct Instance
         });
         effect->AddRef();
         EXPECT_EQ (effect->Initialize (host.unknown()), AAX_SUCCESS);
-        EXPECT_EQ (effect->ResetFieldData (aax_layout::processorField, &privateBlock, sizeof (privateBlock)), AAX_SUCCESS);
-
-        fields[aax_layout::audioOutputField] = channels;
-        fields[aax_layout::bufferLengthField] = &length;
-        fields[aax_layout::processorField] = &privateBlock;
-        fields[aax_layout::bypassField] = &bypass;
-        fields[aax_layout::midiInputField] = static_cast<AAX_IMIDINode*> (&midiIn);
-        fields[aax_layout::midiOutputField] = nullptr;
+        EXPECT_EQ (effect->ResetFieldData (aax_layout::processorField, &io.privateBlock, sizeof (io.privateBlock)), AAX_SUCCESS);
+        io.channels[0] = left.data();
+        io.channels[1] = right.data();
     }
 
     ~Instance()
@@ -65,10 +43,9 @@ struct Instance
     /** Runs one block of n samples; answers its peak. */
     float play (int n)
     {
-        length = n;
-        void* instances[] = { fields };
-        TalvoraAaxEffect::processInstances (instances, instances + 1);
-        midiIn.packets.clear();
+        io.length = n;
+        io.run (&TalvoraAaxEffect::processInstances);
+        io.midiIn.packets.clear();
         float peak = 0.0f;
         for (int i = 0; i < n; ++i)
             peak = std::max ({ peak, std::abs (left[size_t (i)]), std::abs (right[size_t (i)]) });
@@ -86,13 +63,8 @@ struct Instance
 
     TalvoraAaxEffect* effect = new TalvoraAaxEffect();
     RecordedHost host { effect };
-    TalvoraAaxEffect* privateBlock = nullptr;
     std::vector<float> left = std::vector<float> (4096), right = std::vector<float> (4096);
-    float* channels[2] = { left.data(), right.data() };
-    int32_t length = 0;
-    int32_t bypass = 0;
-    MidiInput midiIn;
-    void* fields[6] {};
+    aaxhost::ProcessFields io;
 };
 
 TEST (TalvoraAaxEffect, OffersTheProcessorsParametersAndTheBypass)
@@ -201,7 +173,7 @@ TEST (TalvoraAaxEffect, TheProcessProcedurePlaysMidiWithoutAllocating)
     noteOn.mData[0] = 0x90;
     noteOn.mData[1] = 60;
     noteOn.mData[2] = 100;
-    a.midiIn.packets.push_back (noteOn);
+    a.io.midiIn.packets.push_back (noteOn);
     float peak = a.play (256);
     for (int block = 0; block < 20; ++block)
         peak = std::max (peak, a.play (256));
@@ -216,7 +188,7 @@ TEST (TalvoraAaxEffect, TheProcessProcedurePlaysMidiWithoutAllocating)
     }
     EXPECT_EQ (allocations, 0);
 
-    a.bypass = 1;
+    a.io.bypass = 1;
     EXPECT_EQ (a.play (256), 0.0f) << "bypassed, the processor plays its bypass";
 }
 

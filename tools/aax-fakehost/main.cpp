@@ -1,12 +1,19 @@
-// aax-fakehost LIBRARY: loads an AAX plug-in library the way an AAX host
-// does, registers it against a recording stand-in host and prints what the
-// plug-in described, every call the host received and the exports' answers.
-// Exits 0 when registration succeeds, the module may be unloaded and every
-// host reference the plug-in took was given back.
+// aax-fakehost LIBRARY [--midi FILE --rate HZ --block N [--state FILE] --out WAV [--chunks DIR]]:
+// loads an AAX plug-in library the way an AAX host does, registers it against
+// a recording stand-in host and prints what the plug-in described, every call
+// the host received and the exports' answers. With --out it also runs a
+// session: instance A plays the MIDI file into the WAV, its chunks go to
+// instance B, which compares and plays them. Exits 0 when every step
+// succeeds, the module may be unloaded and every host reference the plug-in
+// took was given back. --gui then embeds a fresh instance's editor in an X11
+// window of the host's own and writes what it shows beside the WAV (.png).
 
-#include "RecordingHost.h"
+#include "EditorSession.h"
+#include "SessionRunner.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <dlfcn.h>
 
 namespace
@@ -55,7 +62,7 @@ bool findAll (void* library, Exports& exports)
 }
 
 /** Talks to the library; answers the tool's exit code. */
-int run (const Exports& exports)
+int run (const Exports& exports, const aaxhost::SessionOptions* session)
 {
     aaxhost::HostEnvironment environment;
     IACFUnknown* host = environment.host().unknown();
@@ -79,6 +86,16 @@ int run (const Exports& exports)
     if (definition != nullptr)
         definition->Release();
 
+    bool sessionOk = true;
+    if (session != nullptr)
+    {
+        const auto procedures = aaxhost::RegisteredProcedures::find (environment);
+        sessionOk = procedures.complete() && aaxhost::runSession (procedures, *session);
+        if (session->gui)
+            sessionOk = aaxhost::runEditorSession (procedures, session->sampleRate, session->screenshotFile()) && sessionOk;
+        std::printf ("session: %s\n", sessionOk ? "ok" : "failed");
+    }
+
     std::printf ("calls:\n");
     for (const auto& call : environment.calls)
         std::printf ("  %s\n", call.describe().c_str());
@@ -92,15 +109,50 @@ int run (const Exports& exports)
         std::printf ("unbalanced: %s\n", object.c_str());
     std::printf ("references: %s\n", unbalanced.empty() ? "balanced" : "unbalanced");
 
-    return registration == 0 && unload == 0 && unbalanced.empty() ? 0 : 1;
+    return registration == 0 && unload == 0 && unbalanced.empty() && sessionOk ? 0 : 1;
+}
+
+/** Reads the session options after the library; false on a bad line. */
+bool parseSession (int argc, char** argv, aaxhost::SessionOptions& options)
+{
+    for (int i = 2; i < argc; i += 2)
+    {
+        if (std::string (argv[i]) == "--gui")
+        {
+            options.gui = true;
+            --i;
+            continue;
+        }
+        if (i + 1 >= argc)
+            return false;
+        const std::string name = argv[i], value = argv[i + 1];
+        if (name == "--midi")
+            options.midiFile = value;
+        else if (name == "--rate")
+            options.sampleRate = std::atof (value.c_str());
+        else if (name == "--block")
+            options.blockSize = std::atoi (value.c_str());
+        else if (name == "--state")
+            options.stateFile = value;
+        else if (name == "--out")
+            options.outFile = value;
+        else if (name == "--chunks")
+            options.chunkDirectory = value;
+        else
+            return false;
+    }
+    return ! options.outFile.empty() && ! options.midiFile.empty() && options.sampleRate > 0.0
+           && options.blockSize > 0 && options.blockSize <= 1024;
 }
 }
 
 int main (int argc, char** argv)
 {
-    if (argc != 2)
+    aaxhost::SessionOptions session;
+    if (argc < 2 || (argc > 2 && ! parseSession (argc, argv, session)))
     {
-        std::fprintf (stderr, "usage: aax-fakehost LIBRARY\n");
+        std::fprintf (stderr, "usage: aax-fakehost LIBRARY [--midi FILE --rate HZ --block N (1..1024) [--state FILE] "
+                              "--out WAV [--chunks DIR] [--gui]]\n");
         return 2;
     }
 
@@ -112,7 +164,7 @@ int main (int argc, char** argv)
     }
 
     Exports exports;
-    const int code = findAll (library, exports) ? run (exports) : 2;
+    const int code = findAll (library, exports) ? run (exports, argc > 2 ? &session : nullptr) : 2;
     dlclose (library);
     return code;
 }
