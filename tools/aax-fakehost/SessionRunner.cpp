@@ -180,8 +180,12 @@ RegisteredProcedures RegisteredProcedures::find (const HostEnvironment& environm
 {
     RegisteredProcedures found;
     for (const auto* call : environment.callsTo ("AddProcPtr"))
-        (call->arguments[1].integer == AAX_ProcPtrID_Create_EffectParameters ? found.createEffect : found.createGui)
-            = call->arguments[0].pointer;
+    {
+        if (call->arguments[1].integer == AAX_ProcPtrID_Create_EffectParameters)
+            found.createEffect = call->arguments[0].pointer;
+        else if (call->arguments[1].integer == AAX_ProcPtrID_Create_EffectGUI)
+            found.createGui = call->arguments[0].pointer;
+    }
     for (const auto* call : environment.callsTo ("AddProcessProc_Native"))
         found.process = call->arguments[0].pointer;
     return found;
