@@ -1,5 +1,6 @@
 #include "engine/GlissaroAudioProcessor.h"
 #include "engine/HostParameter.h"
+#include "ui/editor/GlissaroAudioProcessorEditor.h"
 
 namespace talvora
 {
@@ -50,9 +51,7 @@ void GlissaroAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buf
 
 juce::AudioProcessorEditor* GlissaroAudioProcessor::createEditor()
 {
-    // The editor arrives with the look-and-feel and panels; until then hosts
-    // get JUCE's generic parameter editor.
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new GlissaroAudioProcessorEditor (*this);
 }
 
 void GlissaroAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
