@@ -236,6 +236,18 @@ public:
     // Editor writes: wrapped in a host gesture and reported to the host for
     // automatable slots (the host's own value is not written back).
     void setValueNotifyingHost (int id, float value, int subIndex);
+
+    /** Told, in call order, of every editor write and every re-render request
+        to the render pool, so the editor's tests can see what a control asked
+        for. Tests only: null in the product. Called on the calling thread. */
+    struct TestObserver
+    {
+        virtual ~TestObserver() = default;
+        virtual void valueSetNotifyingHost (int id, float value, int subIndex) = 0;
+        virtual void renderRequested (bool continuousChange) = 0;
+        virtual void renderAllRequested() = 0;
+    };
+    std::atomic<TestObserver*> testObserver { nullptr };
     void beginParameterGesture (int slot);
     void endParameterGesture (int slot);
     /** Sends every automatable slot's current value to the host. */

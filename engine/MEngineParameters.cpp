@@ -134,6 +134,9 @@ void MEngine::endParameterGesture (int slot)
 
 void MEngine::setValueNotifyingHost (int id, float value, int subIndex)
 {
+    if (auto* observer = testObserver.load())
+        observer->valueSetNotifyingHost (id, value, subIndex);
+
     const int slot = getSlotIndex (id);
     const bool ownGesture = ! gestureOpen;
     if (ownGesture)

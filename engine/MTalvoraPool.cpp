@@ -256,9 +256,12 @@ void MTalvoraPool::stop()
 //==============================================================================
 void MTalvoraPool::requestRender (bool continuousChange) noexcept
 {
+    if (auto* observer = engine.testObserver.load())
+        observer->renderRequested (continuousChange);
+
     if (! continuousChange)
     {
-        requestRenderAll();
+        requestEveryKey();
         return;
     }
 
@@ -286,6 +289,13 @@ void MTalvoraPool::requestRender (bool continuousChange) noexcept
 }
 
 void MTalvoraPool::requestRenderAll() noexcept
+{
+    if (auto* observer = engine.testObserver.load())
+        observer->renderAllRequested();
+    requestEveryKey();
+}
+
+void MTalvoraPool::requestEveryKey() noexcept
 {
     fullRequests.fetch_add (1);
     ReaderScope reading (slotReaders);

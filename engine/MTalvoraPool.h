@@ -137,6 +137,9 @@ private:
         std::atomic<int>& count;
     };
 
+    /** The work of a full re-render request, whichever call asked for it. */
+    void requestEveryKey() noexcept;
+
     MEngine& engine;
     std::array<std::array<std::atomic<MTalvora*>, numKeys>, 2> clouds {};
     std::unique_ptr<juce::ThreadPool> workers;

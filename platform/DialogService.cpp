@@ -7,31 +7,71 @@ namespace talvora
 {
 namespace
 {
+/** The framework's own boxes for the on-screen dialogs. The program's
+    look-and-feel draws small square ring buttons whose inset follows their
+    width, which would give a box's wide buttons a negative outline, so each
+    box draws with a LookAndFeel_V4 of its own. */
+class BoxLookAndFeel : public juce::LookAndFeel_V4
+{
+public:
+    juce::AlertWindow* createAlertWindow (const juce::String& title, const juce::String& message,
+                                          const juce::String& button1, const juce::String& button2,
+                                          const juce::String& button3, juce::MessageBoxIconType iconType,
+                                          int numButtons, juce::Component* associatedComponent) override
+    {
+        auto* window = LookAndFeel_V4::createAlertWindow (title, message, button1, button2, button3,
+                                                          iconType, numButtons, associatedComponent);
+        window->setLookAndFeel (this);
+        return window;
+    }
+};
+
+/** What a shown box keeps alive until it is answered: its look-and-feel and
+    the off-screen component through which the box picks it up. */
+struct BoxStyle
+{
+    BoxLookAndFeel lookAndFeel;
+    juce::Component owner;
+
+    BoxStyle() { owner.setLookAndFeel (&lookAndFeel); }
+    ~BoxStyle() { owner.setLookAndFeel (nullptr); }
+};
+
+juce::MessageBoxIconType toIconType (DialogService::Icon icon)
+{
+    return icon == DialogService::Icon::warning ? juce::MessageBoxIconType::WarningIcon
+                                                : juce::MessageBoxIconType::NoIcon;
+}
+
 class JuceDialogService : public DialogService
 {
 public:
     void showAlert (const juce::String& title, const juce::String& message,
-                    std::function<void()> onClosed) override
+                    std::function<void()> onClosed, Icon icon) override
     {
+        auto style = std::make_shared<BoxStyle>();
         auto options = juce::MessageBoxOptions()
-                           .withIconType (juce::MessageBoxIconType::WarningIcon)
+                           .withIconType (toIconType (icon))
                            .withTitle (title)
                            .withMessage (message)
-                           .withButton ("OK");
-        juce::AlertWindow::showAsync (options, [onClosed] (int) { if (onClosed) onClosed(); });
+                           .withButton ("OK")
+                           .withAssociatedComponent (&style->owner);
+        juce::AlertWindow::showAsync (options, [onClosed, style] (int) { if (onClosed) onClosed(); });
     }
 
     void askQuestion (const juce::String& title, const juce::String& message,
                       const juce::String& confirmText, const juce::String& cancelText,
-                      std::function<void (bool)> onAnswer) override
+                      std::function<void (bool)> onAnswer, Icon icon) override
     {
+        auto style = std::make_shared<BoxStyle>();
         auto options = juce::MessageBoxOptions()
-                           .withIconType (juce::MessageBoxIconType::WarningIcon)
+                           .withIconType (toIconType (icon))
                            .withTitle (title)
                            .withMessage (message)
                            .withButton (confirmText)
-                           .withButton (cancelText);
-        juce::AlertWindow::showAsync (options, [onAnswer] (int result) { if (onAnswer) onAnswer (result == 1); });
+                           .withButton (cancelText)
+                           .withAssociatedComponent (&style->owner);
+        juce::AlertWindow::showAsync (options, [onAnswer, style] (int result) { if (onAnswer) onAnswer (result == 1); });
     }
 
     void chooseFileToOpen (const juce::String& title, const juce::File& startFolder,
@@ -43,10 +83,12 @@ public:
     }
 
     void chooseFileToSave (const juce::String& title, const juce::File& startFile,
-                           const juce::String& patterns, std::function<void (juce::File)> onChosen) override
+                           const juce::String& patterns, bool warnAboutOverwriting,
+                           std::function<void (juce::File)> onChosen) override
     {
         launch (title, startFile, patterns,
-                juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
+                juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                    | (warnAboutOverwriting ? juce::FileBrowserComponent::warnAboutOverwriting : 0),
                 std::move (onChosen));
     }
 
@@ -89,18 +131,18 @@ void DialogService::set (std::shared_ptr<DialogService> service)
 }
 
 void ScriptedDialogService::showAlert (const juce::String& title, const juce::String& message,
-                                       std::function<void()> onClosed)
+                                       std::function<void()> onClosed, Icon icon)
 {
-    shown.push_back ({ "alert", title, message });
+    shown.push_back ({ "alert", title, message, { "OK" }, icon, {}, {}, false });
     if (onClosed)
         onClosed();
 }
 
 void ScriptedDialogService::askQuestion (const juce::String& title, const juce::String& message,
-                                         const juce::String&, const juce::String&,
-                                         std::function<void (bool)> onAnswer)
+                                         const juce::String& confirmText, const juce::String& cancelText,
+                                         std::function<void (bool)> onAnswer, Icon icon)
 {
-    shown.push_back ({ "question", title, message });
+    shown.push_back ({ "question", title, message, { confirmText, cancelText }, icon, {}, {}, false });
     bool answer = true;
     if (! answers.empty())
     {
@@ -111,30 +153,32 @@ void ScriptedDialogService::askQuestion (const juce::String& title, const juce::
         onAnswer (answer);
 }
 
-void ScriptedDialogService::chooseFileToOpen (const juce::String& title, const juce::File&,
-                                              const juce::String&, std::function<void (juce::File)> onChosen)
+juce::File ScriptedDialogService::nextFile()
 {
-    shown.push_back ({ "open", title, {} });
     juce::File result;
     if (! files.empty())
     {
         result = files.front();
         files.pop_front();
     }
+    return result;
+}
+
+void ScriptedDialogService::chooseFileToOpen (const juce::String& title, const juce::File& startFolder,
+                                              const juce::String& patterns, std::function<void (juce::File)> onChosen)
+{
+    shown.push_back ({ "open", title, {}, {}, Icon::none, startFolder, patterns, false });
+    auto result = nextFile();
     if (onChosen)
         onChosen (result);
 }
 
-void ScriptedDialogService::chooseFileToSave (const juce::String& title, const juce::File&,
-                                              const juce::String&, std::function<void (juce::File)> onChosen)
+void ScriptedDialogService::chooseFileToSave (const juce::String& title, const juce::File& startFile,
+                                              const juce::String& patterns, bool warnAboutOverwriting,
+                                              std::function<void (juce::File)> onChosen)
 {
-    shown.push_back ({ "save", title, {} });
-    juce::File result;
-    if (! files.empty())
-    {
-        result = files.front();
-        files.pop_front();
-    }
+    shown.push_back ({ "save", title, {}, {}, Icon::none, startFile, patterns, warnAboutOverwriting });
+    auto result = nextFile();
     if (onChosen)
         onChosen (result);
 }

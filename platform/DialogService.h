@@ -16,21 +16,25 @@ class DialogService
 public:
     virtual ~DialogService() = default;
 
-    /** An information or error box with one button. */
-    virtual void showAlert (const juce::String& title, const juce::String& message,
-                            std::function<void()> onClosed = {}) = 0;
+    /** The symbol a box shows beside its message. */
+    enum class Icon { warning, none };
 
-    /** A warning box with two buttons; true when the first was pressed. */
+    /** An information or error box with one button, "OK". */
+    virtual void showAlert (const juce::String& title, const juce::String& message,
+                            std::function<void()> onClosed = {}, Icon icon = Icon::warning) = 0;
+
+    /** A box with two buttons; true when the first was pressed. */
     virtual void askQuestion (const juce::String& title, const juce::String& message,
                               const juce::String& confirmText, const juce::String& cancelText,
-                              std::function<void (bool confirmed)> onAnswer) = 0;
+                              std::function<void (bool confirmed)> onAnswer, Icon icon = Icon::warning) = 0;
 
-    /** A file chooser; an empty File when cancelled. */
+    /** A file chooser; an empty File when cancelled. The save chooser asks
+        before an existing file is chosen when warnAboutOverwriting is set. */
     virtual void chooseFileToOpen (const juce::String& title, const juce::File& startFolder,
                                    const juce::String& patterns,
                                    std::function<void (juce::File)> onChosen) = 0;
     virtual void chooseFileToSave (const juce::String& title, const juce::File& startFile,
-                                   const juce::String& patterns,
+                                   const juce::String& patterns, bool warnAboutOverwriting,
                                    std::function<void (juce::File)> onChosen) = 0;
 
     /** The service used by the program; JUCE's windows unless replaced. */
@@ -43,25 +47,37 @@ public:
 class ScriptedDialogService : public DialogService
 {
 public:
+    /** One box or chooser as it was asked for: kind "alert", "question",
+        "open" or "save"; the buttons of a box; the start file or folder, the
+        patterns and the overwrite warning of a chooser. */
     struct Shown
     {
         juce::String kind, title, message;
+        juce::StringArray buttons;
+        Icon icon = Icon::none;
+        juce::File start;
+        juce::String patterns;
+        bool warnAboutOverwriting = false;
     };
 
     void showAlert (const juce::String& title, const juce::String& message,
-                    std::function<void()> onClosed) override;
+                    std::function<void()> onClosed, Icon icon) override;
     void askQuestion (const juce::String& title, const juce::String& message,
                       const juce::String& confirmText, const juce::String& cancelText,
-                      std::function<void (bool)> onAnswer) override;
+                      std::function<void (bool)> onAnswer, Icon icon) override;
     void chooseFileToOpen (const juce::String& title, const juce::File& startFolder,
                            const juce::String& patterns, std::function<void (juce::File)> onChosen) override;
     void chooseFileToSave (const juce::String& title, const juce::File& startFile,
-                           const juce::String& patterns, std::function<void (juce::File)> onChosen) override;
+                           const juce::String& patterns, bool warnAboutOverwriting,
+                           std::function<void (juce::File)> onChosen) override;
 
     /** Answers for the next questions, in order; true when none is left. */
     std::deque<bool> answers;
     /** Files for the next choosers, in order; cancel when none is left. */
     std::deque<juce::File> files;
     std::vector<Shown> shown;
+
+private:
+    juce::File nextFile();
 };
 }

@@ -4,6 +4,8 @@
 
 #include "engine/GlissaroAudioProcessor.h"
 #include "engine/ParameterId.h"
+#include "engine/MTalvoraPool.h"
+#include "support/EngineCallRecorder.h"
 #include "support/GestureRecorder.h"
 #include "support/MessagePump.h"
 #include "support/Pixels.h"
@@ -101,5 +103,20 @@ TEST (GuiHarness, HostListenerHearsAnEditorWriteAsOneGesture)
     EXPECT_EQ (recorder.heard[0], "begin " + index);
     EXPECT_TRUE (recorder.heard[1].startsWith ("value " + index + "="));
     EXPECT_EQ (recorder.heard[2], "end " + index);
+}
+
+TEST (GuiHarness, EngineObserverSeesWritesAndRenderRequestsInCallOrder)
+{
+    GlissaroAudioProcessor processor;
+    auto& engine = processor.getEngine();
+    EngineCallRecorder recorder (engine);
+
+    engine.setValueNotifyingHost (ParameterId::mainVolume, 0.25f, 0);
+    engine.getPool().requestRender (true);
+    engine.getPool().requestRender (false);
+    engine.getPool().requestRenderAll();
+
+    const juce::StringArray expected { "set 4 0.250 0", "render true", "render false", "render all" };
+    EXPECT_EQ (recorder.getCalls(), expected);
 }
 }

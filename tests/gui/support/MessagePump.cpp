@@ -34,6 +34,11 @@ void pumpPending()
             return;
 }
 
+void pumpFor (int milliseconds)
+{
+    pumpUntil ([] { return false; }, milliseconds);
+}
+
 void pumpOneTurn()
 {
     auto delivered = std::make_shared<std::atomic<bool>> (false);

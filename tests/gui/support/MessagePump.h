@@ -16,6 +16,11 @@ bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5000);
     up to a bound. */
 void pumpPending();
 
+/** Runs the loop for at least this long. Only for JUCE's own minimum
+    delays (a popup menu ignores a button release in its first 250 ms);
+    never to wait for a result, which pumpUntil does. */
+void pumpFor (int milliseconds);
+
 /** Lets one full turn of the message loop pass: everything posted before the
     call has been delivered when it returns. */
 void pumpOneTurn();

@@ -45,6 +45,10 @@ TestWindow::TestWindow (juce::Component& c, juce::Point<int> screenPosition) : c
     content.addToDesktop (juce::ComponentPeer::windowIsTemporary);
     content.setVisible (true);
     EXPECT_TRUE (pumpUntil ([this] { return content.isShowing() && content.getPeer() != nullptr; }));
+    // The window takes the X input focus, as a window the user works in has
+    // it: JUCE's popup menus close at once in a program that has no focus.
+    getPeer().grabFocus();
+    EXPECT_TRUE (pumpUntil ([this] { return getPeer().isFocused(); }));
     pumpPending();
 }
 

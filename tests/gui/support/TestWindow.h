@@ -7,7 +7,7 @@ namespace talvora::gui
 /** Puts a component on the desktop as a window of its own (under Xvfb) and
     drives it with events handed to the window's ComponentPeer, the road real
     input takes: hit-testing, mouse capture, focus and modal blocking all work
-    as they do for a user. Points are in the content component's coordinates
+    as they do for a user. The window takes the X input focus. Points are in the content component's coordinates
     unless the name says screen. The component is taken off the desktop when
     the window goes. */
 class TestWindow
