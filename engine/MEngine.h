@@ -316,9 +316,11 @@ public:
     std::unique_ptr<juce::TimeSliceThread> factoryFolderThread, userFolderThread;
     std::unique_ptr<juce::DirectoryContentsList> factoryFolderList, userFolderList;
 
+    /** The index (0..127) of the first slot bound to the id, or -1. */
+    int getSlotIndex (int id) const noexcept;
+
 private:
     void startFolderScans();
-    int getSlotIndex (int id) const noexcept;
     /** Env-2 stage values go to the selected stage, every other id to sub-index 0. */
     int getHostSubIndex (int id) const noexcept;
     /** The host's value is reached through the processor's parameter object. */

@@ -6,6 +6,7 @@
 #include "engine/UnitCurve.h"
 #include "support/GestureRecorder.h"
 #include "support/MessagePump.h"
+#include "support/Mouse.h"
 #include "support/TestWindow.h"
 #include "ui/widgets/MLabel.h"
 #include "ui/widgets/PitchBendSlider.h"
@@ -16,31 +17,6 @@ namespace talvora::gui
 {
 namespace
 {
-/** Mouse events with their own clock, 20 ms apart: the window's own click
-    spaces events 400 ms apart, which JUCE takes for a long press, never for
-    a click. */
-struct Mouse
-{
-    explicit Mouse (TestWindow& w) : window (w) {}
-
-    void down (juce::Point<int> position) { send (position, {}); send (position, leftButton); }
-    void dragTo (juce::Point<int> position) { send (position, leftButton); }
-    void up (juce::Point<int> position) { send (position, {}); }
-
-private:
-    void send (juce::Point<int> position, juce::ModifierKeys mods)
-    {
-        juce::ModifierKeys::currentModifiers = mods;
-        window.getPeer().handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position.toFloat(), mods,
-                                           juce::MouseInputSource::defaultPressure,
-                                           juce::MouseInputSource::defaultOrientation, time += 20);
-    }
-
-    static inline const juce::ModifierKeys leftButton { juce::ModifierKeys::leftButtonModifier };
-    static inline juce::int64 time = juce::Time::currentTimeMillis() * 2;
-    TestWindow& window;
-};
-
 /** A panel holding one label, counting the updates the label asks of it. */
 struct Panel : juce::Component, EngineBase
 {
@@ -151,8 +127,7 @@ TEST_F (LabelFixture, ClickStillOpensTheEditorOfASingleClickLabel)
     Mouse mouse (window);
     EXPECT_EQ (panel.label.getText(), "50");
 
-    mouse.down ({ 50, 290 });
-    mouse.up ({ 50, 290 });
+    mouse.click ({ 50, 290 });
     EXPECT_TRUE (panel.label.isBeingEdited());
 
     engine.sendSynchronousChangeMessage();
