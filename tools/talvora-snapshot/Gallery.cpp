@@ -1,4 +1,5 @@
 #include "Gallery.h"
+#include "LiveWidgets.h"
 #include "ui/widgets/MDarkLookAndFeel.h"
 
 #include "BinaryData.h"
@@ -143,6 +144,7 @@ public:
         place (darkMenu, 220, 200, 180, 150);
         place (knobs, 20, 380, knobs.getWidth(), knobs.getHeight());
         place (images, 20, 560, images.getWidth(), images.getHeight());
+        place (live, 420, 200, live.getWidth(), live.getHeight());
     }
 
     ~GalleryComponent() override { darkPanel.setLookAndFeel (nullptr); }
@@ -155,6 +157,7 @@ public:
         g.drawText ("Buttons and toggles", 20, 10, 300, 18, juce::Justification::left);
         g.drawText ("Sliders, text boxes and tabs", 20, 72, 300, 18, juce::Justification::left);
         g.drawText ("Popup menus", 20, 178, 300, 18, juce::Justification::left);
+        g.drawText ("Engine-bound widgets", 420, 178, 300, 18, juce::Justification::left);
         g.drawText ("Knobs: frames 0, 64 and 127", 20, 358, 300, 18, juce::Justification::left);
         g.drawText ("Images", 20, 538, 300, 18, juce::Justification::left);
 
@@ -179,6 +182,7 @@ private:
     MenuSample lightMenu { juce::LookAndFeel::getDefaultLookAndFeel() }, darkMenu { dark };
     KnobSheet knobs;
     ImageSheet images;
+    LiveWidgets live;
 };
 }
 
