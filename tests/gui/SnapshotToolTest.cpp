@@ -32,24 +32,14 @@ Run runTool (const juce::StringArray& command)
     return run;
 }
 
-juce::var findById (const juce::var& node, const juce::String& id)
+/** The first node (depth first) whose property has the value. */
+juce::var findNode (const juce::var& node, const juce::Identifier& property, const juce::String& value)
 {
-    if (node["id"].toString() == id)
+    if (node[property].toString() == value)
         return node;
     if (auto* children = node["children"].getArray())
         for (const auto& child : *children)
-            if (auto found = findById (child, id); ! found.isVoid())
-                return found;
-    return {};
-}
-
-juce::var findByClass (const juce::var& node, const juce::String& className)
-{
-    if (node["class"].toString() == className)
-        return node;
-    if (auto* children = node["children"].getArray())
-        for (const auto& child : *children)
-            if (auto found = findByClass (child, className); ! found.isVoid())
+            if (auto found = findNode (child, property, value); ! found.isVoid())
                 return found;
     return {};
 }
@@ -104,8 +94,8 @@ TEST (SnapshotTool, EditorWindowFollowsTheLayoutFlags)
         const auto root = juce::JSON::parse (tree);
         EXPECT_EQ (root["class"].toString(), "talvora::GlissaroAudioProcessorEditor");
         EXPECT_EQ (juce::String (boundsOf (root).getWidth()) + "x" + juce::String (boundsOf (root).getHeight()), row.size);
-        EXPECT_EQ (boundsOf (findByClass (root, "talvora::KeyboardComponent")).getY(), row.keyboardTop);
-        EXPECT_EQ (boundsOf (findByClass (root, "talvora::MainComponent")), juce::Rectangle<int> (0, 0, 980, 712));
+        EXPECT_EQ (boundsOf (findNode (root, "class", "talvora::KeyboardComponent")).getY(), row.keyboardTop);
+        EXPECT_EQ (boundsOf (findNode (root, "class", "talvora::MainComponent")), juce::Rectangle<int> (0, 0, 980, 712));
     }
 }
 
@@ -117,7 +107,7 @@ TEST (SnapshotTool, KnobDraggedToTheBottomIsHeardInTheSavedState)
     // Where the "Main Volume" knob lies in the gallery.
     auto run = runTool ({ snapshotTool, "--gallery", path ("gallery.png"), "--tree", path ("layout.json") });
     ASSERT_EQ (run.exitCode, 0) << run.output;
-    const auto knob = boundsOf (findById (juce::JSON::parse (juce::File (path ("layout.json"))), "Main Volume"));
+    const auto knob = boundsOf (findNode (juce::JSON::parse (juce::File (path ("layout.json"))), "id", "Main Volume"));
     ASSERT_FALSE (knob.isEmpty());
 
     // The window opens at (100, 100); the tool's pid comes first, then "ready".
@@ -142,7 +132,7 @@ TEST (SnapshotTool, KnobDraggedToTheBottomIsHeardInTheSavedState)
 
     ::kill (pid, SIGTERM);
     ASSERT_TRUE (window.waitForProcessToFinish (60000));
-    const auto after = findById (juce::JSON::parse (juce::File (path ("window.json"))), "Main Volume");
+    const auto after = findNode (juce::JSON::parse (juce::File (path ("window.json"))), "id", "Main Volume");
     EXPECT_DOUBLE_EQ ((double) after["value"], 0.0);
     EXPECT_EQ (after["children"][0]["text"].toString(), "-inf dB") << "the knob's text box";
 
