@@ -6,12 +6,12 @@ namespace talvora::snapshot
 {
 LiveWidgets::LiveWidgets()
 {
-    setSize (540, 150);
-    addKnob (volume, ParameterId::mainVolume, 10);
-    addKnob (cutoff, ParameterId::vcfCutoff, 75);
-    addKnob (coarse, ParameterId::vco1Coarse, 140);
-    addKnob (pan, ParameterId::vcfModEnv1, 205);
-    addKnob (size, ParameterId::talvSize, 270);
+    setSize (220, 130);
+    addKnob (volume, ParameterId::mainVolume, 8, 8);
+    addKnob (cutoff, ParameterId::vcfCutoff, 68, 8);
+    addKnob (coarse, ParameterId::vco1Coarse, 128, 8);
+    addKnob (pan, ParameterId::vcfModEnv1, 8, 70);
+    addKnob (size, ParameterId::talvSize, 68, 70);
 
     voices.parameterId = ParameterId::maxNumVoices;
     voices.setComponentID ("Max Num Voices");
@@ -19,18 +19,18 @@ LiveWidgets::LiveWidgets()
     voices.setJustificationType (juce::Justification::centred);
     voices.setColour (juce::Label::backgroundColourId, juce::Colour (0x1a868484));
     voices.setColour (juce::Label::textColourId, juce::Colour (0xffc3c3c3));
-    voices.setBounds (10, 110, 40, 18);
+    voices.setBounds (128, 70, 40, 18);
     addAndMakeVisible (voices);
 
     wheel.setComponentID ("Pitch Wheel");
     wheel.setRange (0.0, 16383.0);
     wheel.setSliderStyle (juce::Slider::LinearVertical);
     wheel.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    wheel.setBounds (345, 10, 14, 79);
+    wheel.setBounds (196, 8, 14, 79);
     addAndMakeVisible (wheel);
 
     meter.setComponentID ("meter");
-    meter.setBounds (380, 32, 85, 28);
+    meter.setBounds (128, 96, 85, 28);
     addAndMakeVisible (meter);
     for (int channel : { 0, 1 })
     {
@@ -51,14 +51,14 @@ LiveWidgets::~LiveWidgets()
     detach();
 }
 
-void LiveWidgets::addKnob (RotaryKnob& knob, int parameterId, int x)
+void LiveWidgets::addKnob (RotaryKnob& knob, int parameterId, int x, int y)
 {
     knob.parameterId = parameterId;
     knob.subIndex = 0;
     knob.setComponentID (processor.getEngine().getParameterSlot (parameterId)->name);
     knob.setSliderStyle (juce::Slider::RotaryVerticalDrag);
     knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 52, 14);
-    knob.setBounds (x, 10, 52, 54);
+    knob.setBounds (x, y, 52, 54);
     addAndMakeVisible (knob);
 }
 

@@ -23,7 +23,7 @@ public:
     void paint (juce::Graphics&) override;
 
 private:
-    void addKnob (RotaryKnob& knob, int parameterId, int x);
+    void addKnob (RotaryKnob& knob, int parameterId, int x, int y);
 
     GlissaroAudioProcessor processor;
     RotaryKnob volume { "Black" }, cutoff { "Red" }, coarse { "Yellow" }, pan { "GreenPan" }, size { "Env2" };
