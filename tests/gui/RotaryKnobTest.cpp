@@ -388,8 +388,8 @@ TEST_F (KnobFixture, RightClickOpensTheMenuAndItsCallbackSurvivesTheKnob)
         doomed->owner = doomed.get();
         doomed->engine = &engine;
         doomed->attach();
-        TestWindow window (*doomed, { 300, 300 });
-        Mouse mouse (window);
+        auto window = std::make_unique<TestWindow> (*doomed, juce::Point<int> (300, 300));
+        Mouse mouse (*window);
 
         mouse.click ({ 26, 30 }, juce::ModifierKeys::rightButtonModifier);
         ASSERT_TRUE (pumpUntil ([] { return ! findDesktopWindows ("menu").isEmpty(); }));
@@ -409,7 +409,9 @@ TEST_F (KnobFixture, RightClickOpensTheMenuAndItsCallbackSurvivesTheKnob)
         // Open again, then the knob goes while its menu is open.
         mouse.click ({ 26, 30 }, juce::ModifierKeys::rightButtonModifier);
         ASSERT_TRUE (pumpUntil ([] { return ! findDesktopWindows ("menu").isEmpty(); }));
+        window.reset();
         doomed.reset();
+        EXPECT_FALSE (findDesktopWindows ("menu").isEmpty()) << "the menu is still open";
     }
     MPopupMenu::dismissAllActiveMenus();
     pumpPending();

@@ -5,7 +5,7 @@
 #include "support/TempFolder.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
-#include <juce_graphics/juce_graphics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <gtest/gtest.h>
 
@@ -115,14 +115,36 @@ TEST (SnapshotTool, KnobDraggedToTheBottomIsHeardInTheSavedState)
     ASSERT_TRUE (window.start (juce::StringArray { "bash", "-c", "\"$0\" --window --gallery --tree \"$1\" --save-state \"$2\" & echo $!; wait",
                                                    snapshotTool, path ("window.json"), path ("edited.tlv") }));
     // One byte at a time: the read waits until its whole buffer is filled.
-    juce::String shown;
+    juce::String printed;
     char byte = 0;
-    while (! shown.contains ("ready") && window.readProcessOutput (&byte, 1) == 1)
-        shown += juce::String::charToString ((juce::juce_wchar) (unsigned char) byte);
-    ASSERT_TRUE (shown.contains ("ready")) << shown;
-    const int pid = shown.upToFirstOccurrenceOf ("\n", false, false).getIntValue();
+    while (! printed.contains ("ready") && window.readProcessOutput (&byte, 1) == 1)
+        printed += juce::String::charToString ((juce::juce_wchar) (unsigned char) byte);
+    ASSERT_TRUE (printed.contains ("ready")) << printed;
+    const int pid = printed.upToFirstOccurrenceOf ("\n", false, false).getIntValue();
 
+    // The knob as the screen shows it (the root window is black elsewhere).
     const auto grip = knob.getPosition() + juce::Point<int> (100 + 26, 100 + 20);
+    const auto screenFile = temp.folder.getChildFile ("screen.png");
+    auto screenKnob = [&]
+    {
+        if (runTool ({ "import", "-window", "root", screenFile.getFullPathName() }).exitCode != 0)
+            return juce::Image();
+        const auto screen = juce::ImageFileFormat::loadFrom (screenFile);
+        return screen.isValid() ? screen.getClippedImage (knob.translated (100, 100)).createCopy() : juce::Image();
+    };
+    auto differs = [] (const juce::Image& a, const juce::Image& b)
+    {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return true;
+        return false;
+    };
+    juce::Image before;
+    for (int attempt = 0; attempt < 600 && ! (before.isValid() && before.getPixelAt (26, 20).getBrightness() > 0.1f); ++attempt)
+        before = screenKnob();
+    ASSERT_TRUE (before.isValid() && before.getPixelAt (26, 20).getBrightness() > 0.1f) << "the knob never showed";
+
     juce::StringArray drag { "xdotool", "mousemove", "--sync", juce::String (grip.x), juce::String (grip.y), "mousedown", "1" };
     for (int dy = 50; dy <= 350; dy += 50)
         drag.addArray ({ "mousemove", "--sync", juce::String (grip.x), juce::String (grip.y + dy) });
@@ -130,8 +152,16 @@ TEST (SnapshotTool, KnobDraggedToTheBottomIsHeardInTheSavedState)
     run = runTool (drag);
     ASSERT_EQ (run.exitCode, 0) << run.output;
 
+    // The tool has handled the drag once the knob looks different; only then
+    // may the signal end it, or the drag's events could still be waiting.
+    bool changed = false;
+    for (int attempt = 0; attempt < 600 && ! changed; ++attempt)
+        if (const auto now = screenKnob(); now.isValid())
+            changed = differs (before, now);
+    EXPECT_TRUE (changed) << "the knob never moved on the screen";
     ::kill (pid, SIGTERM);
     ASSERT_TRUE (window.waitForProcessToFinish (60000));
+
     const auto after = findNode (juce::JSON::parse (juce::File (path ("window.json"))), "id", "Main Volume");
     EXPECT_DOUBLE_EQ ((double) after["value"], 0.0);
     EXPECT_EQ (after["children"][0]["text"].toString(), "-inf dB") << "the knob's text box";
