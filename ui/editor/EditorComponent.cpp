@@ -1,0 +1,9 @@
+#include "ui/editor/EditorComponent.h"
+
+namespace talvora
+{
+EditorComponent::EditorComponent()
+{
+    setSize (980, 529);
+}
+}
