@@ -41,23 +41,7 @@ struct ShownMenu : ::testing::Test
     juce::Component* show (MPopupMenu& menu, MPopupMenu::Options options = {})
     {
         menu.showMenuAsync (options.withTargetComponent (&target), [this] (int r) { results.push_back (r); });
-        pumpUntil ([] { return findDesktopWindows ("menu").size() > 0; });
-        auto windows = findDesktopWindows ("menu");
-        if (windows.isEmpty())
-            return nullptr;
-        pumpUntil ([&] { return windows.getLast()->isShowing(); });
-        return windows.getLast();
-    }
-
-    /** The rows of an open menu window, top to bottom. */
-    static juce::Array<juce::Component*> rows (juce::Component& menuWindow)
-    {
-        juce::Array<juce::Component*> found;
-        for (auto* child : menuWindow.getChildren())
-            if (child->isVisible() && child->getHeight() > 0)
-                found.add (child);
-        std::sort (found.begin(), found.end(), [] (auto* a, auto* b) { return a->getY() < b->getY(); });
-        return found;
+        return waitForMenuWindow();
     }
 
     bool waitForResult() { return pumpUntil ([this] { return ! results.empty(); }); }
@@ -95,7 +79,7 @@ TEST_F (ShownMenu, ChosenItemIsReportedOnceAndEscapeGivesZero)
     auto* menuWindow = show (menu, MPopupMenu::Options().withStandardItemHeight (20));
     ASSERT_NE (menuWindow, nullptr);
 
-    const auto second = rows (*menuWindow)[1]->getScreenBounds().getCentre();
+    const auto second = menuRows (*menuWindow)[1]->getScreenBounds().getCentre();
     moveOnScreen (*menuWindow, second);
     pumpFor (300);
     clickOnScreen (*menuWindow, second);
@@ -125,7 +109,7 @@ TEST_F (ShownMenu, TrailingSeparatorIsDroppedAndRowsTakeTheStandardHeight)
 
     auto* menuWindow = show (menu, MPopupMenu::Options().withStandardItemHeight (20));
     ASSERT_NE (menuWindow, nullptr);
-    const auto shown = rows (*menuWindow);
+    const auto shown = menuRows (*menuWindow);
     ASSERT_EQ (shown.size(), 3);
     EXPECT_EQ (shown[0]->getHeight(), 20);
     EXPECT_LT (shown[1]->getHeight(), 20) << "the separator between the items";
@@ -139,7 +123,7 @@ TEST_F (ShownMenu, SectionHeaderIsShownButNeverChosen)
     menu.addItem (5, "Group");
     auto* menuWindow = show (menu);
     ASSERT_NE (menuWindow, nullptr);
-    const auto shown = rows (*menuWindow);
+    const auto shown = menuRows (*menuWindow);
     ASSERT_EQ (shown.size(), 2);
     EXPECT_EQ (shown[0]->getHeight(), shown[1]->getHeight() + shown[1]->getHeight() / 2);
 

@@ -31,13 +31,48 @@ DemoWindow::DemoWindow()
                             });
     };
     addAndMakeVisible (channelButton);
+
+    int id = 1;
+    for (const char* name : { "Init", "Pad", "Bass" })
+        presetBox.addItem (name, id++);
+    for (const char* name : { "Sine", "Saw", "Square" })
+        waveBox.addItem (name, id++);
+    waveBox.addSeparator();
+    waveBox.addItem ("Noise", id++);
+    for (const char* name : { "Equal temperament", "Just intonation", "Pythagorean" })
+        tuningBox.addItem (name, id++);
+    waveBox.setSelectedId (5, juce::dontSendNotification);
+    tuningBox.setSelectedId (8, juce::dontSendNotification);
+
+    for (auto* box : { &presetBox, &waveBox, &tuningBox })
+    {
+        box->addListener (this);
+        addAndMakeVisible (box);
+    }
     setSize (640, 360);
 }
 
-DemoWindow::~DemoWindow() = default;
+DemoWindow::~DemoWindow()
+{
+    for (auto* box : { &presetBox, &waveBox, &tuningBox })
+        box->removeListener (this);
+}
+
+void DemoWindow::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xffd0d0d0));
+}
 
 void DemoWindow::resized()
 {
+    presetBox.setBounds (20, 20, 240, 30);
+    waveBox.setBounds (300, 26, 72, 18);
+    tuningBox.setBounds (20, 80, 283, 18);
     channelButton.setBounds (20, 300, 100, 24);
+}
+
+void DemoWindow::comboBoxChanged (MComboBox* box)
+{
+    std::cout << "combo " << box->getName() << " " << box->getSelectedId() << std::endl;
 }
 }

@@ -1,4 +1,5 @@
 #include "Gallery.h"
+#include "ui/widgets/MComboBox.h"
 #include "ui/widgets/MDarkLookAndFeel.h"
 
 #include "BinaryData.h"
@@ -139,6 +140,22 @@ public:
         tabs.setCurrentTabIndex (1);
         place (tabs, 340, 140, 360, 26);
 
+        int id = 1;
+        for (auto* box : { &presetBox, &narrowBox, &wideBox, &disabledBox, &emptyBox })
+            for (const char* name : { "Init", "Soft Pad", "Equal temperament" })
+                box->addItem (name, id++);
+        emptyBox.clear();
+        presetBox.setSelectedId (2, juce::dontSendNotification);
+        narrowBox.setSelectedId (5, juce::dontSendNotification);
+        wideBox.setSelectedId (9, juce::dontSendNotification);
+        disabledBox.setSelectedId (11, juce::dontSendNotification);
+        disabledBox.setEnabled (false);
+        place (presetBox, 440, 200, 240, 30);
+        place (narrowBox, 440, 245, 72, 18);
+        place (disabledBox, 530, 245, 72, 18);
+        place (emptyBox, 620, 245, 72, 18);
+        place (wideBox, 440, 275, 283, 18);
+
         place (lightMenu, 20, 200, 180, 150);
         place (darkMenu, 220, 200, 180, 150);
         place (knobs, 20, 380, knobs.getWidth(), knobs.getHeight());
@@ -155,6 +172,7 @@ public:
         g.drawText ("Buttons and toggles", 20, 10, 300, 18, juce::Justification::left);
         g.drawText ("Sliders, text boxes and tabs", 20, 72, 300, 18, juce::Justification::left);
         g.drawText ("Popup menus", 20, 178, 300, 18, juce::Justification::left);
+        g.drawText ("Combo boxes", 440, 178, 300, 18, juce::Justification::left);
         g.drawText ("Knobs: frames 0, 64 and 127", 20, 358, 300, 18, juce::Justification::left);
         g.drawText ("Images", 20, 538, 300, 18, juce::Justification::left);
 
@@ -170,6 +188,7 @@ private:
     }
 
     MDarkLookAndFeel dark;
+    MComboBox presetBox { "Preset" }, narrowBox, wideBox, disabledBox, emptyBox;
     juce::TextButton ringOff, ringOn, wideButton { "Wide" };
     juce::ToggleButton toggleOff { "Toggle off" }, toggleOn { "Toggle on" }, toggleDisabled { "Disabled" };
     juce::Component darkPanel;

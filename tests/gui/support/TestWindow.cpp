@@ -134,4 +134,31 @@ juce::Array<juce::Component*> findDesktopWindows (const juce::String& name)
             found.add (c);
     return found;
 }
+
+juce::Component* waitForMenuWindow()
+{
+    pumpUntil ([]
+    {
+        auto windows = findDesktopWindows ("menu");
+        return ! windows.isEmpty() && windows.getLast()->isShowing();
+    });
+    auto windows = findDesktopWindows ("menu");
+    return windows.isEmpty() ? nullptr : windows.getLast();
+}
+
+juce::Array<juce::Component*> menuRows (juce::Component& menuWindow)
+{
+    juce::Array<juce::Component*> found;
+    for (auto* child : menuWindow.getChildren())
+        if (child->isVisible() && child->getHeight() > 0)
+            found.add (child);
+    std::sort (found.begin(), found.end(), [] (auto* a, auto* b) { return a->getY() < b->getY(); });
+    return found;
+}
+
+juce::String menuRowText (juce::Component& row)
+{
+    auto* handler = row.getAccessibilityHandler();
+    return handler != nullptr ? handler->getTitle() : juce::String();
+}
 }

@@ -39,4 +39,14 @@ bool pressKeyIn (juce::Component& window, const juce::KeyPress& key);
 /** Every window on the desktop whose component has the name ("menu" for
     popup menu windows), newest last. */
 juce::Array<juce::Component*> findDesktopWindows (const juce::String& name);
+
+/** Runs the loop until a popup menu window is showing; the newest, or null. */
+juce::Component* waitForMenuWindow();
+
+/** The rows of an open popup menu window (items, separators, headers), top
+    to bottom. */
+juce::Array<juce::Component*> menuRows (juce::Component& menuWindow);
+
+/** A menu row's text, as JUCE tells it to accessibility clients. */
+juce::String menuRowText (juce::Component& row);
 }
