@@ -10,11 +10,14 @@
 #include "support/MessagePump.h"
 #include "support/TempFolder.h"
 #include "support/TestWindow.h"
+#include "ui/editor/AboutComponent.h"
 #include "ui/editor/EditorComponent.h"
 #include "ui/editor/GlissaroAudioProcessorEditor.h"
 #include "ui/editor/HeaderComponent.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/editor/PresetsComponent.h"
+#include "ui/widgets/LevelMeters.h"
+#include "ui/widgets/RotaryKnob.h"
 #include "ui/editor/SettingsComponent.h"
 #include "ui/widgets/MPopupMenu.h"
 
@@ -94,6 +97,44 @@ juce::StringArray openMenuRows()
     }
     return rows;
 }
+}
+
+TEST_F (HeaderFixture, ChildrenInOrderAtTheirPlacesWithTheirSetUp)
+{
+    auto& h = header();
+    auto& main = *editor->getMainComponent();
+    const std::pair<juce::Component*, juce::Rectangle<int>> children[] = {
+        { h.stereoMeter.get(), { 760, 32, 85, 28 } },   { h.aboutButton.get(), { 3, 27, 251, 39 } },
+        { h.presetBox.get(), { 368, 32, 240, 30 } },    { h.midiLed.get(), { 480, 13, 8, 8 } },
+        { h.midiChannelButton.get(), { 472, 4, 25, 25 } }, { h.activityBar.get(), { 368, 68, 240, 11 } },
+        { h.presetsButton.get(), { 331, 32, 33, 31 } }, { h.editorButton.get(), { 649, 32, 33, 31 } },
+        { h.logoButton.get(), { 867, 28, 102, 35 } },   { h.volumeKnob.get(), { 709, 27, 42, 52 } },
+        { h.volumeLabel.get(), { 704, 8, 52, 20 } },    { h.previousButton.get(), { 612, 32, 33, 15 } },
+        { h.nextButton.get(), { 612, 47, 33, 15 } },    { h.settingsButton.get(), { 294, 32, 33, 31 } },
+    };
+    ASSERT_EQ (h.getNumChildComponents(), 14);
+    for (int i = 0; i < 14; ++i)
+    {
+        EXPECT_EQ (h.getChildComponent (i), children[i].first) << i;
+        EXPECT_EQ (children[i].first->getBounds(), children[i].second) << i;
+        // Image buttons take clicks in every corner, drawn or not.
+        if (auto* button = dynamic_cast<juce::ImageButton*> (children[i].first))
+            for (auto corner : { juce::Point<int> (0, 0), { button->getWidth() - 1, button->getHeight() - 1 } })
+                EXPECT_TRUE (static_cast<juce::Component*> (button)->hitTest (corner.x, corner.y)) << i;
+    }
+    EXPECT_EQ (h.getBounds(), juce::Rectangle<int> (0, 0, 980, 90));
+
+    EXPECT_EQ (h.volumeKnob->parameterId, 4);
+    EXPECT_EQ (h.volumeKnob->getTextBoxWidth(), 50);
+    EXPECT_EQ (h.volumeKnob->getTextBoxHeight(), 14);
+    EXPECT_EQ (&h.volumeKnob->getLookAndFeel(), &main.darkLookAndFeel) << "its value box is drawn dark";
+    EXPECT_EQ (h.stereoMeter->getMeter (0).maxDb, 0.4f);
+    EXPECT_EQ (h.stereoMeter->getMeter (1).maxDb, 0.4f);
+    EXPECT_FALSE (h.stereoMeter->getMeter (0).vertical);
+    EXPECT_TRUE (h.aboutComponent->attached);
+    EXPECT_FALSE (h.settingsComponent->attached) << "attached when first shown";
+    EXPECT_TRUE (h.presetsButton->getClickingTogglesState());
+    EXPECT_FALSE (h.settingsButton->getClickingTogglesState());
 }
 
 TEST_F (HeaderFixture, PresetMenuListsActionsThenPresetsWithTheCurrentSelected)
