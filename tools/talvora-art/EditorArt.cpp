@@ -109,7 +109,10 @@ juce::Image paintButton (int width, int height, Icon icon, bool on)
     juce::Graphics g (big);
     const auto body = juce::Rectangle<float> ((float) width * over, (float) height * over).reduced (1.5f * over);
     paintKey (g, body, 3.0f * over);
-    const auto iconArea = body.reduced (body.getHeight() * 0.22f).translated (0.0f, -0.3f * over);
+    // The arrows of the low buttons fill more of their key than the square icons.
+    const bool arrow = icon == Icon::up || icon == Icon::down;
+    const auto iconArea = (arrow ? body.reduced (body.getWidth() * 0.3f, body.getHeight() * 0.12f)
+                                 : body.reduced (body.getHeight() * 0.22f)).translated (0.0f, -0.3f * over);
     paintIcon (g, icon, iconArea, on ? accent : lightText);
     return downscale (big, width, height);
 }
