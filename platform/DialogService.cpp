@@ -17,10 +17,12 @@ public:
     juce::AlertWindow* createAlertWindow (const juce::String& title, const juce::String& message,
                                           const juce::String& button1, const juce::String& button2,
                                           const juce::String& button3, juce::MessageBoxIconType iconType,
-                                          int numButtons, juce::Component* associatedComponent) override
+                                          int numButtons, juce::Component*) override
     {
+        // The associated component only carries this look-and-feel; the box
+        // centres on the active window as it would without one.
         auto* window = LookAndFeel_V4::createAlertWindow (title, message, button1, button2, button3,
-                                                          iconType, numButtons, associatedComponent);
+                                                          iconType, numButtons, nullptr);
         window->setLookAndFeel (this);
         return window;
     }

@@ -10,9 +10,11 @@ cd "$ROOT"
 bash scripts/setup.sh
 
 # Every stage runs under its own X server: the GUI tests (label gui) open windows.
+# -noreset keeps the server from resetting (and refusing connections) whenever
+# one test program leaves and the next has not connected yet.
 run_ctest() {
   local dir="$1"; shift
-  (cd "$dir" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$(nproc)" "$@")
+  (cd "$dir" && xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --output-on-failure -j "$(nproc)" "$@")
 }
 
 echo "== Release build"

@@ -3,6 +3,7 @@
 
 #include "platform/DialogService.h"
 #include "support/MessagePump.h"
+#include "support/Pixels.h"
 #include "support/TestWindow.h"
 #include "ui/widgets/MLookAndFeel.h"
 
@@ -68,6 +69,8 @@ TEST (OnScreenDialogs, BoxDrawsWithItsOwnLookAndFeelNotTheProgramsRingButtons)
     for (auto* child : box->getChildren())
         if (auto* button = dynamic_cast<juce::TextButton*> (child))
             EXPECT_EQ (&button->getLookAndFeel(), &box->getLookAndFeel()) << button->getButtonText();
+
+    saveSnapshot (box->createComponentSnapshot (box->getLocalBounds(), true, 1.0f), "question-box");
 
     pressKeyIn (*box, juce::KeyPress (juce::KeyPress::escapeKey));
     ASSERT_TRUE (pumpUntil ([&] { return answered; }));

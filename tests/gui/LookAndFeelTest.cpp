@@ -141,6 +141,30 @@ TEST (LookAndFeelSliders, ThumbRadiusFollowsTheSmallerSide)
     }
 }
 
+TEST_F (DefaultLookAndFeel, HorizontalTrackShowsAValueBarTheVerticalOneDoesNot)
+{
+    const auto isBar = near (juce::Colour (0xffc2c2c2), 3);
+    auto barLength = [&] (juce::Slider::SliderStyle style, double value, const char* name)
+    {
+        juce::Slider slider (style, juce::Slider::NoTextBox);
+        slider.setRange (0.0, 1.0);
+        slider.setValue (value, juce::dontSendNotification);
+        slider.setSize (style == juce::Slider::LinearVertical ? 16 : 200, style == juce::Slider::LinearVertical ? 120 : 16);
+        const auto image = paintComponent (slider);
+        saveSnapshot (image, name);
+        // Measured outside the thumb, which covers the bar's end.
+        const auto bar = boundsOfPixels (image, image.getBounds(), isBar);
+        return bar.isEmpty() ? 0 : bar.getWidth();
+    };
+
+    const int empty = barLength (juce::Slider::LinearHorizontal, 0.0, "slider-0");
+    const int half = barLength (juce::Slider::LinearHorizontal, 0.5, "slider-50");
+    const int full = barLength (juce::Slider::LinearHorizontal, 1.0, "slider-100");
+    EXPECT_GT (full - empty, 150) << "the bar runs along the whole track";
+    EXPECT_NEAR (half, (empty + full) / 2, 3);
+    EXPECT_EQ (barLength (juce::Slider::LinearVertical, 0.7, "slider-vertical"), 0);
+}
+
 TEST (EmbeddedResources, ThirtyTwoInOrderImagesAtTheirSizesFontsMakeFaces)
 {
     const char* names[] = {

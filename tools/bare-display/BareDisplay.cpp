@@ -1,7 +1,9 @@
 #include "BareDisplay.h"
 
 #include <X11/Xlib.h>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace talvora
 {
@@ -11,8 +13,18 @@ bool prepareBareXDisplay()
         return true;
 
     // The connection stays open for the program's life: an X server that
-    // loses its last client resets and forgets the atoms again.
-    static Display* display = XOpenDisplay (nullptr);
+    // loses its last client resets and forgets the atoms again. While it
+    // resets it refuses connections for a moment, so a refusal is retried.
+    static Display* display = []
+    {
+        for (int attempt = 0; attempt < 50; ++attempt)
+        {
+            if (Display* opened = XOpenDisplay (nullptr))
+                return opened;
+            std::this_thread::sleep_for (std::chrono::milliseconds (100));
+        }
+        return static_cast<Display*> (nullptr);
+    }();
     if (display == nullptr)
         return false;
 
