@@ -237,10 +237,12 @@ TEST (SnapshotTool, HeaderPresetsMidiChannelAndSettingsWithXdotool)
     // JUCE's menu ignores a release in its first 250 ms.
     const int boxX = 100 + 368 + 120, boxBottom = 100 + 32 + 30;
     ASSERT_TRUE (xdotool ({ "mousemove", "--sync", juce::String (boxX), juce::String (boxBottom - 15), "click", "1" }));
-    juce::Thread::sleep (600);
+    ASSERT_TRUE (windowShows ("menu", true));
+    juce::Thread::sleep (400);
     ASSERT_TRUE (xdotool ({ "mousemove", "--sync", juce::String (boxX), juce::String (boxBottom + 2 + 120 + 10) }));
     juce::Thread::sleep (300);
     ASSERT_TRUE (xdotool ({ "click", "1" }));
+    ASSERT_TRUE (windowShows ("menu", false));
 
     // Next from "Beta" twice: "Gamma", then round to "Alpha".
     const juce::String next[] = { "mousemove", "--sync", juce::String (100 + 612 + 16), juce::String (100 + 47 + 7), "click", "1" };
@@ -253,8 +255,9 @@ TEST (SnapshotTool, HeaderPresetsMidiChannelAndSettingsWithXdotool)
     // The MIDI channel menu: "MIDI Channel", "Omni", "1" ...: "5" is six steps down.
     juce::Thread::sleep (400);
     ASSERT_TRUE (xdotool ({ "mousemove", "--sync", juce::String (100 + 484), juce::String (100 + 16), "click", "1" }));
-    juce::Thread::sleep (600);
+    ASSERT_TRUE (windowShows ("menu", true));
     ASSERT_TRUE (xdotool ({ "key", "--delay", "50", "Down", "Down", "Down", "Down", "Down", "Down", "Return" }));
+    ASSERT_TRUE (windowShows ("menu", false));
 
     // The settings window opens and Escape closes it.
     juce::Thread::sleep (400);
@@ -281,9 +284,9 @@ TEST (SnapshotTool, HeaderPresetsMidiChannelAndSettingsWithXdotool)
     EditorWindow omni;
     ASSERT_TRUE (omni.start ({ "--state", path ("channel5.tlv"), "--save-state", path ("omni.tlv") }));
     ASSERT_TRUE (xdotool ({ "mousemove", "--sync", juce::String (100 + 484), juce::String (100 + 16), "click", "1" }));
-    juce::Thread::sleep (600);
+    ASSERT_TRUE (windowShows ("menu", true));
     ASSERT_TRUE (xdotool ({ "key", "--delay", "50", "Down", "Return" }));
-    juce::Thread::sleep (300);
+    ASSERT_TRUE (windowShows ("menu", false));
     omni.stop();
     EXPECT_GT (levelOf ("omni.tlv", "omni.wav"), -60.0);
 }
