@@ -9,6 +9,7 @@
 namespace talvora
 {
 class AboutComponent;
+class MainComponent;
 class RotaryKnob;
 class SettingsComponent;
 class StereoMeter;
@@ -96,7 +97,7 @@ public:
 
 private:
     /** The parent when it is the main component. */
-    class MainComponent* getMainParent() const;
+    MainComponent* getMainParent() const;
     void updateMainComponent();
     void finishPresetAction();
     void save (std::function<void()> then);
