@@ -2,6 +2,8 @@
 // for the layout flags, the component tree, and a knob dragged with xdotool
 // whose change reaches a saved state that the offline renderer hears.
 
+#include "engine/ContentFolders.h"
+#include "engine/GlissaroAudioProcessor.h"
 #include "support/TempFolder.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -68,7 +70,60 @@ double levelFrom (const juce::File& wav, double from)
     return 10.0 * std::log10 (sum / (length * audio.getNumChannels()) + 1.0e-30);
 }
 
+/** The snapshot tool's editor window, up until stop(); what it printed. */
+struct EditorWindow
+{
+    juce::ChildProcess process;
+    int pid = 0;
+
+    /** Starts the window with the arguments and waits for "ready". */
+    bool start (const juce::StringArray& arguments);
+    /** Asks the tool to quit (it saves its state first) and returns all it printed. */
+    juce::String stop()
+    {
+        ::kill (pid, SIGTERM);
+        auto rest = process.readAllProcessOutput();
+        process.waitForProcessToFinish (60000);
+        return rest;
+    }
+};
+
+/** Runs xdotool with the arguments; true when it succeeded. */
+bool xdotool (const juce::StringArray& arguments)
+{
+    juce::StringArray command { "xdotool" };
+    command.addArray (arguments);
+    return runTool (command).exitCode == 0;
+}
+
+/** Polls until a window with exactly this name shows (or stops showing). */
+bool windowShows (const juce::String& name, bool shown)
+{
+    for (int i = 0; i < 100; ++i)
+    {
+        if ((runTool ({ "xdotool", "search", "--onlyvisible", "--name", "^" + name + "$" }).output.trim().isNotEmpty()) == shown)
+            return true;
+        juce::Thread::sleep (100);
+    }
+    return false;
+}
+
 const juce::String snapshotTool = TALVORA_SNAPSHOT_TOOL;
+
+bool EditorWindow::start (const juce::StringArray& arguments)
+{
+    juce::StringArray command { "bash", "-c", "\"$0\" --window --editor \"$@\" & echo $!; wait", snapshotTool };
+    command.addArray (arguments);
+    if (! process.start (command))
+        return false;
+    // One byte at a time: the read waits until its whole buffer is filled.
+    juce::String shown;
+    char byte = 0;
+    while (! shown.contains ("ready") && process.readProcessOutput (&byte, 1) == 1)
+        shown += juce::String::charToString ((juce::juce_wchar) (unsigned char) byte);
+    pid = shown.upToFirstOccurrenceOf ("\n", false, false).getIntValue();
+    return shown.contains ("ready");
+}
 const juce::String renderTool = TALVORA_RENDER_TOOL;
 }
 
@@ -183,5 +238,86 @@ TEST (SnapshotTool, KnobDraggedToTheBottomIsHeardInTheSavedState)
     // The bottom of the knob is -80 dB, a gain of 0.0001, which the master
     // gain ramp turns into silence: at least 80 dB below the default.
     EXPECT_LE (levelFrom (path ("edited.wav"), 0.2) - defaultLevel, -79.5);
+}
+}
+
+namespace talvora::gui
+{
+// The editor's header driven with real input: the window's content sits at
+// (100, 100) on the screen, the header at its top.
+TEST (SnapshotTool, HeaderPresetsMidiChannelAndSettingsWithXdotool)
+{
+    test::TempFolder temp;
+    const auto path = [&] (const char* name) { return temp.folder.getChildFile (name).getFullPathName(); };
+
+    // Three factory presets, which the engine lists when it starts.
+    const auto factory = ContentFolders::getFactoryPresetsFolder();
+    {
+        GlissaroAudioProcessor processor;
+        for (auto name : { "Alpha", "Beta", "Gamma" })
+            ASSERT_TRUE (processor.getEngine().savePreset (factory.getChildFile (juce::String (name) + ".tlv")));
+    }
+    const auto presetPath = [&] (const char* name) { return factory.getChildFile (juce::String (name) + ".tlv").getFullPathName(); };
+
+    EditorWindow window;
+    ASSERT_TRUE (window.start ({ "--save-state", path ("channel5.tlv") }));
+
+    // The preset list: "Open ...", "New", a separator (10 pixels), "Save",
+    // "Save As ...", a separator, then the presets in rows of 20 pixels.
+    // JUCE's menu ignores a release in its first 250 ms.
+    const int boxX = 100 + 368 + 120, boxBottom = 100 + 32 + 30;
+    ASSERT_TRUE (xdotool ({ "mousemove", "--sync", juce::String (boxX), juce::String (boxBottom - 15), "click", "1" }));
+    ASSERT_TRUE (windowShows ("menu", true));
+    juce::Thread::sleep (400);
+    ASSERT_TRUE (xdotool ({ "mousemove", "--sync", juce::String (boxX), juce::String (boxBottom + 2 + 120 + 10) }));
+    juce::Thread::sleep (300);
+    ASSERT_TRUE (xdotool ({ "click", "1" }));
+    ASSERT_TRUE (windowShows ("menu", false));
+
+    // Next from "Beta" twice: "Gamma", then round to "Alpha".
+    const juce::String next[] = { "mousemove", "--sync", juce::String (100 + 612 + 16), juce::String (100 + 47 + 7), "click", "1" };
+    for (int i = 0; i < 2; ++i)
+    {
+        juce::Thread::sleep (400);
+        ASSERT_TRUE (xdotool (juce::StringArray (next, 6)));
+    }
+
+    // The MIDI channel menu: "MIDI Channel", "Omni", "1" ...: "5" is six steps down.
+    juce::Thread::sleep (400);
+    ASSERT_TRUE (xdotool ({ "mousemove", "--sync", juce::String (100 + 484), juce::String (100 + 16), "click", "1" }));
+    ASSERT_TRUE (windowShows ("menu", true));
+    ASSERT_TRUE (xdotool ({ "key", "--delay", "50", "Down", "Down", "Down", "Down", "Down", "Down", "Return" }));
+    ASSERT_TRUE (windowShows ("menu", false));
+
+    // The settings window opens and Escape closes it.
+    juce::Thread::sleep (400);
+    ASSERT_TRUE (xdotool ({ "mousemove", "--sync", juce::String (100 + 294 + 16), juce::String (100 + 32 + 15), "click", "1" }));
+    EXPECT_TRUE (windowShows ("Settings", true));
+    ASSERT_TRUE (xdotool ({ "key", "Escape" }));
+    EXPECT_TRUE (windowShows ("Settings", false));
+
+    const auto printed = window.stop();
+    const auto loads = juce::StringArray::fromLines (printed).joinIntoString ("\n");
+    EXPECT_TRUE (loads.contains ("loadPreset " + presetPath ("Beta") + "\nloadPreset " + presetPath ("Gamma")
+                                 + "\nloadPreset " + presetPath ("Alpha"))) << printed;
+
+    // A note on channel 1 is not heard on channel 5; choosing "Omni" hears it.
+    const auto levelOf = [&] (const char* state, const char* out)
+    {
+        auto run = runTool ({ renderTool, "--out", path (out), "--seconds", "1", "--note", "60:0:1:100",
+                              "--state", path (state) });
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        return levelFrom (path (out), 0.2);
+    };
+    EXPECT_LT (levelOf ("channel5.tlv", "channel5.wav"), -120.0);
+
+    EditorWindow omni;
+    ASSERT_TRUE (omni.start ({ "--state", path ("channel5.tlv"), "--save-state", path ("omni.tlv") }));
+    ASSERT_TRUE (xdotool ({ "mousemove", "--sync", juce::String (100 + 484), juce::String (100 + 16), "click", "1" }));
+    ASSERT_TRUE (windowShows ("menu", true));
+    ASSERT_TRUE (xdotool ({ "key", "--delay", "50", "Down", "Return" }));
+    ASSERT_TRUE (windowShows ("menu", false));
+    omni.stop();
+    EXPECT_GT (levelOf ("omni.tlv", "omni.wav"), -60.0);
 }
 }

@@ -5,6 +5,8 @@
 #include "ui/editor/EditorComponent.h"
 #include "ui/editor/HeaderComponent.h"
 #include "ui/editor/KeyboardComponent.h"
+#include "ui/editor/OverlayComponent.h"
+#include "ui/editor/PresetsComponent.h"
 
 namespace talvora
 {
@@ -48,14 +50,23 @@ void MainComponent::attach()
 {
     EngineBase::attach();
     update();
+    if (engine == nullptr)
+        return;
+    editorComponent->showPresets (engine->presetsVisible);
     updateLayout();
     headerComponent->update();
+    // With both flags set the model editor shows last and hides the browser.
+    editorComponent->showModelEditor (engine->delaysVisible);
 }
 
 void MainComponent::update()
 {
     updateLayout();
     updateTooltipWindow();
+    if (editorComponent->presetBrowser != nullptr)
+        editorComponent->presetBrowser->update();
+    if (editorComponent->modelEditor != nullptr)
+        editorComponent->modelEditor->update();
 }
 
 void MainComponent::updateLayout()
