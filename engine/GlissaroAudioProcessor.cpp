@@ -1,5 +1,6 @@
 #include "engine/GlissaroAudioProcessor.h"
 #include "engine/HostParameter.h"
+#include "ui/editor/GlissaroAudioProcessorEditor.h"
 
 namespace talvora
 {
@@ -56,9 +57,7 @@ const juce::String GlissaroAudioProcessor::getProgramName (int)
 
 juce::AudioProcessorEditor* GlissaroAudioProcessor::createEditor()
 {
-    // The editor arrives with the look-and-feel and panels; until then hosts
-    // get JUCE's generic parameter editor.
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new GlissaroAudioProcessorEditor (*this);
 }
 
 void GlissaroAudioProcessor::getStateInformation (juce::MemoryBlock& destData)

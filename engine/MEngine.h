@@ -335,10 +335,12 @@ public:
     /** The key's playable cloud, or null (audio thread). */
     MTalvora* getTalvora (int key) noexcept;
 
+    /** The index (0..127) of the first slot bound to the id, or -1. */
+    int getSlotIndex (int id) const noexcept;
+
 private:
     void processFixedBlock (float** channels, int numChannels, int numSamples) override;
     void startFolderScans();
-    int getSlotIndex (int id) const noexcept;
     /** Env-2 stage values go to the selected stage, every other id to sub-index 0. */
     int getHostSubIndex (int id) const noexcept;
     /** The host's value is reached through the processor's parameter object. */

@@ -4,7 +4,12 @@
 // With --state-roundtrip it instead sets a few parameters, keeps the
 // plug-in's state, loads it into a second instance and prints the largest
 // difference of the two renders of the same notes ("state-difference-db").
+// With --editor [--state FILE] it loads the state file (if any), opens the
+// plug-in's editor on the desktop as a host does and prints its size
+// ("editor<TAB>WIDTHxHEIGHT"); it needs an X display.
 // Used by the tests to check what hosts see of the built bundle.
+
+#include "BareDisplay.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
@@ -108,15 +113,66 @@ int stateRoundTrip (juce::VST3PluginFormat& format, const juce::PluginDescriptio
     std::printf ("state-difference-db\t%.1f\n", toDb (difference));
     return 0;
 }
+
+int showEditor (juce::VST3PluginFormat& format, const juce::PluginDescription& type, const juce::File& stateFile)
+{
+    auto instance = createInstance (format, type);
+    if (instance == nullptr)
+        return 1;
+    if (stateFile != juce::File())
+    {
+        juce::MemoryBlock state;
+        if (! stateFile.loadFileAsData (state))
+        {
+            std::fprintf (stderr, "plugin-probe: cannot read %s\n", stateFile.getFullPathName().toRawUTF8());
+            return 1;
+        }
+        // A JUCE host keeps a VST3 plug-in's state as the component's stream
+        // in an XML wrapper; the file is that stream.
+        juce::XmlElement wrapper ("VST3PluginState");
+        wrapper.createNewChildElement ("IComponent")->addTextElement (state.toBase64Encoding());
+        juce::MemoryBlock hostState;
+        juce::AudioProcessor::copyXmlToBinary (wrapper, hostState);
+        instance->setStateInformation (hostState.getData(), (int) hostState.getSize());
+    }
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+    if (editor == nullptr)
+    {
+        std::fprintf (stderr, "plugin-probe: the plug-in opened no editor\n");
+        return 1;
+    }
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    // Lets the plug-in's view attach to the window and settle its size.
+    juce::Timer::callAfterDelay (300, [] { juce::MessageManager::getInstance()->stopDispatchLoop(); });
+    juce::MessageManager::getInstance()->runDispatchLoop();
+    std::printf ("editor\t%dx%d\n", editor->getWidth(), editor->getHeight());
+    editor.reset();
+    instance.reset();
+    return 0;
+}
 }
 
 int main (int argc, char** argv)
 {
-    const bool roundTrip = argc == 3 && juce::String (argv[1]) == "--state-roundtrip";
-    if (argc != 2 && ! roundTrip)
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+    const bool roundTrip = args.size() == 2 && args[0] == "--state-roundtrip";
+    const bool editorMode = (args.size() == 2 || args.size() == 4) && args[0] == "--editor"
+                            && (args.size() == 2 || args[1] == "--state");
+    if (args.size() != 1 && ! roundTrip && ! editorMode)
     {
-        std::fprintf (stderr, "usage: plugin-probe [--state-roundtrip] PATH.vst3\n");
+        std::fprintf (stderr, "usage: plugin-probe [--state-roundtrip | --editor [--state FILE]] PATH.vst3\n");
         return 2;
+    }
+
+    // An X server without a window manager (Xvfb) lacks atoms JUCE's windows use.
+    if (editorMode && ! talvora::prepareBareXDisplay())
+    {
+        std::fprintf (stderr, "plugin-probe: cannot open the X display\n");
+        return 1;
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
@@ -131,6 +187,9 @@ int main (int argc, char** argv)
 
     if (roundTrip)
         return stateRoundTrip (format, *types[0]);
+    if (editorMode)
+        return showEditor (format, *types[0],
+                           args.size() == 4 ? juce::File::getCurrentWorkingDirectory().getChildFile (args[2]) : juce::File());
 
     auto instance = createInstance (format, *types[0]);
     if (instance == nullptr)

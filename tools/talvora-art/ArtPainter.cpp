@@ -2,17 +2,6 @@
 
 namespace talvora::art
 {
-namespace
-{
-// Everything is drawn at twice the size and scaled down with high-quality
-// resampling, which gives clean anti-aliased edges at the real size.
-constexpr float over = 2.0f;
-
-const juce::Colour groove (0xff2c2c2e);
-const juce::Colour shadow (0xff000000);
-const juce::Colour lightText (0xffd3d3d3);
-const juce::Colour darkText (0xff292623);
-
 juce::Image downscale (const juce::Image& big, int width, int height)
 {
     return big.rescaled (width, height, juce::Graphics::highResamplingQuality);
@@ -23,6 +12,13 @@ juce::Image canvas (int width, int height)
     return juce::Image (juce::Image::ARGB, juce::roundToInt ((float) width * over),
                         juce::roundToInt ((float) height * over), true);
 }
+
+namespace
+{
+const juce::Colour groove (0xff2c2c2e);
+const juce::Colour shadow (0xff000000);
+const juce::Colour lightText (0xffd3d3d3);
+const juce::Colour darkText (0xff292623);
 
 // Light comes from the top left for every image: highlights above, shadow
 // below and to the right.

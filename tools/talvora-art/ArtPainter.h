@@ -14,6 +14,15 @@ struct KnobStyle
     bool darkCap = false;
 };
 
+// Everything is drawn at twice the size and scaled down with high-quality
+// resampling, which gives clean anti-aliased edges at the real size.
+constexpr float over = 2.0f;
+
+/** A transparent image of twice the size. */
+juce::Image canvas (int width, int height);
+/** A canvas scaled down to the real size. */
+juce::Image downscale (const juce::Image& big, int width, int height);
+
 constexpr int knobFrameWidth = 38;
 constexpr int knobFrameHeight = 40;
 constexpr int knobFrames = 128;

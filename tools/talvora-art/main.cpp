@@ -3,6 +3,7 @@
 //   talvora-art <folder for the look-and-feel's images> <folder for the others>
 
 #include "ArtPainter.h"
+#include "EditorArt.h"
 
 #include <iostream>
 
@@ -35,7 +36,12 @@ int main (int argc, char** argv)
         return 2;
     }
     const auto here = juce::File::getCurrentWorkingDirectory();
-    const bool ok = writeAll (talvora::art::paintResourceImages(), here.getChildFile (juce::String (argv[1])))
-                 && writeAll (talvora::art::paintOtherImages(), here.getChildFile (juce::String (argv[2])));
+    const auto resourceFolder = here.getChildFile (juce::String (argv[1]));
+    const auto otherFolder = here.getChildFile (juce::String (argv[2]));
+    // The fonts are copied into the first folder before the images are drawn.
+    const auto boldFont = resourceFolder.getChildFile ("QuicksandBold.otf");
+    const bool ok = writeAll (talvora::art::paintResourceImages(), resourceFolder)
+                 && writeAll (talvora::art::paintOtherImages(), otherFolder)
+                 && writeAll (talvora::art::paintEditorImages (boldFont), otherFolder);
     return ok ? 0 : 1;
 }

@@ -8,6 +8,11 @@ namespace talvora::snapshot
 DemoWindow::DemoWindow()
 {
     setName ("Talvora snapshot");
+    // Only the main component's dark look-and-feel is wanted here; its empty
+    // parts would lie over the demo's widgets.
+    for (auto* part : { (juce::Component*) headerComponent.get(), (juce::Component*) editorComponent.get(),
+                        (juce::Component*) keyboardComponent.get() })
+        removeChildComponent (part);
     channelButton.setComponentID ("channel");
     channelButton.onClick = [this]
     {

@@ -1,4 +1,5 @@
 #include "Gallery.h"
+#include "LiveWidgets.h"
 #include "ui/widgets/MComboBox.h"
 #include "ui/widgets/MDarkLookAndFeel.h"
 
@@ -160,6 +161,7 @@ public:
         place (darkMenu, 220, 200, 180, 150);
         place (knobs, 20, 380, knobs.getWidth(), knobs.getHeight());
         place (images, 20, 560, images.getWidth(), images.getHeight());
+        place (live, 740, 200, live.getWidth(), live.getHeight());
     }
 
     ~GalleryComponent() override { darkPanel.setLookAndFeel (nullptr); }
@@ -173,6 +175,7 @@ public:
         g.drawText ("Sliders, text boxes and tabs", 20, 72, 300, 18, juce::Justification::left);
         g.drawText ("Popup menus", 20, 178, 300, 18, juce::Justification::left);
         g.drawText ("Combo boxes", 440, 178, 300, 18, juce::Justification::left);
+        g.drawText ("Engine-bound widgets", 740, 178, 220, 18, juce::Justification::left);
         g.drawText ("Knobs: frames 0, 64 and 127", 20, 358, 300, 18, juce::Justification::left);
         g.drawText ("Images", 20, 538, 300, 18, juce::Justification::left);
 
@@ -198,6 +201,7 @@ private:
     MenuSample lightMenu { juce::LookAndFeel::getDefaultLookAndFeel() }, darkMenu { dark };
     KnobSheet knobs;
     ImageSheet images;
+    LiveWidgets live;
 };
 }
 

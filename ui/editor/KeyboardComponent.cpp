@@ -1,0 +1,9 @@
+#include "ui/editor/KeyboardComponent.h"
+
+namespace talvora
+{
+KeyboardComponent::KeyboardComponent()
+{
+    setSize (925, 100);
+}
+}

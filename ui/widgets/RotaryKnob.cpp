@@ -1,0 +1,304 @@
+#include "ui/widgets/RotaryKnob.h"
+
+#include "engine/GlobalSettings.h"
+#include "engine/MEngine.h"
+#include "engine/MTalvoraPool.h"
+#include "engine/ParameterId.h"
+#include "engine/UnitCurve.h"
+#include "platform/DialogService.h"
+#include "ui/widgets/MLookAndFeel.h"
+#include "ui/widgets/MPopupMenu.h"
+
+#include "BinaryData.h"
+
+#include <cmath>
+
+namespace talvora
+{
+namespace
+{
+juce::Image stripImage (const char* resourceName)
+{
+    int size = 0;
+    const char* data = BinaryData::getNamedResource (resourceName, size);
+    return data != nullptr ? getEmbeddedImage (data, size) : juce::Image();
+}
+
+const char* const disabledStrip = "dial_disabled_png";
+
+enum MidiLearnItem
+{
+    startLearning = 1,
+    stopLearning = 2,
+    detachController = 3,
+    notAutomatable = 7
+};
+}
+
+RotaryKnob::RotaryKnob (const juce::String& styleName) : juce::Slider (styleName)
+{
+    setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    filmStrip = stripImage (getStripResourceName (styleName));
+    frameWidth = filmStrip.getWidth();
+    frameHeight = filmStrip.getHeight() / numFrames;
+}
+
+RotaryKnob::~RotaryKnob()
+{
+    removeListener (this);
+}
+
+const char* RotaryKnob::getStripResourceName (const juce::String& styleName)
+{
+    static const std::pair<const char*, const char*> styles[] = {
+        { "Gray", "dial_gray_png" },     { "GrayPan", "dial_gray_pan_png" },
+        { "Yellow", "dial_yellow_png" }, { "YellowPan", "dial_yellow_pan_png" },
+        { "Env1", "dial_env1_png" },     { "Env1Pan", "dial_env1_pan_png" },
+        { "Env2", "dial_env2_png" },     { "Env2Pan", "dial_env2_pan_png" },
+        { "Red", "dial_red_png" },       { "RedPan", "dial_red_pan_png" },
+        { "Green", "dial_green_png" },   { "GreenPan", "dial_green_pan_png" },
+        { "Black", "dial_black_png" },
+    };
+    for (const auto& [name, strip] : styles)
+        if (styleName == name)
+            return strip;
+    return disabledStrip;
+}
+
+int RotaryKnob::getStepDecimals (float step)
+{
+    if (step == 0.0f)
+        return 7;
+    auto scaled = (juce::int64) std::llround ((double) step * 1.0e7);
+    if (scaled % 10 != 0)
+        return 7;
+    int zeros = 0;
+    while (scaled != 0 && scaled % 10 == 0)
+    {
+        scaled /= 10;
+        ++zeros;
+    }
+    return 7 - zeros;
+}
+
+ParameterSlot* RotaryKnob::getSlot() const noexcept
+{
+    return engine != nullptr ? engine->getParameterSlot (parameterId) : nullptr;
+}
+
+//==============================================================================
+void RotaryKnob::attach()
+{
+    EngineBase::attach();
+    if (parameterId == -1)
+        return;
+
+    if (auto* slot = getSlot())
+    {
+        rendersTalvora = slot->rendersTalvora;
+        setRange (0.0, 1.0, 0.0001);
+        setTextValueSuffix (" " + slot->label);
+        updateFromEngine (false);
+    }
+
+    removeListener (this);
+    addListener (this);
+}
+
+void RotaryKnob::updateFromEngine (bool sendNotification)
+{
+    if (parameterId == -1 || engine == nullptr)
+        return;
+    const float value = engine->getValue (parameterId, subIndex);
+    auto* slot = getSlot();
+    if (slot == nullptr)
+        return;
+    rendersTalvora = slot->rendersTalvora;
+    const double normalised = juce::jlimit (0.0, 1.0, normaliseValue (slot->minimum, slot->maximum, slot->curve, value));
+    // Synchronous, so a reset can hold back the knob's own write for exactly this call.
+    setValue (normalised, sendNotification ? juce::sendNotificationSync : juce::dontSendNotification);
+}
+
+void RotaryKnob::sliderValueChanged (juce::Slider*)
+{
+    auto* slot = getSlot();
+    if (slot == nullptr || holdingBackWrite)
+        return;
+    const double value = juce::jlimit (slot->minimum, slot->maximum,
+                                       denormaliseValue (slot->minimum, slot->maximum, slot->curve, getValue()));
+    engine->setValueNotifyingHost (parameterId, (float) value, subIndex);
+    if (rendersTalvora && parameterId != cloudSizeId)
+        engine->getPool().requestRender (true);
+}
+
+void RotaryKnob::sliderDragStarted (juce::Slider*)
+{
+    if (parameterId == cloudSizeId || parameterId == -1 || engine == nullptr)
+        return;
+    const int slot = engine->getSlotIndex (parameterId);
+    if (slot >= 0)
+        engine->beginParameterGesture (slot);
+}
+
+void RotaryKnob::sliderDragEnded (juce::Slider*)
+{
+    if (engine == nullptr || parameterId == -1)
+        return;
+    if (rendersTalvora)
+    {
+        if (parameterId == cloudSizeId)
+        {
+            engine->setValueNotifyingHost (ParameterId::renderRequest, 0.0f, 0);
+            return;
+        }
+        engine->getPool().requestRender (false);
+    }
+    const int slot = engine->getSlotIndex (parameterId);
+    if (slot >= 0)
+        engine->endParameterGesture (slot);
+}
+
+//==============================================================================
+void RotaryKnob::mouseDown (const juce::MouseEvent& e)
+{
+    // The slider starts its drag (and with it a gesture) on every click.
+    juce::Slider::mouseDown (e);
+
+    if (e.mods.isRightButtonDown())
+        showMidiLearnMenu();
+    else if (e.mods.isCommandDown())
+        resetToDefault();
+}
+
+void RotaryKnob::resetToDefault()
+{
+    auto* slot = getSlot();
+    if (slot == nullptr)
+        return;
+
+    // A default outside the range (the LFO rate's 0 below its 0.1 Hz) is
+    // written as the nearest value the parameter can take.
+    const double value = juce::jlimit (slot->minimum, slot->maximum, slot->defaultValue);
+    engine->setValueNotifyingHost (parameterId, (float) value, subIndex);
+
+    holdingBackWrite = true;
+    updateFromEngine (true);
+    holdingBackWrite = false;
+
+    if (rendersTalvora)
+        engine->getPool().requestRender (true);
+}
+
+MPopupMenu RotaryKnob::createMidiLearnMenu()
+{
+    MPopupMenu menu;
+    auto* slot = getSlot();
+    if (slot == nullptr)
+        return menu;
+
+    if (! slot->automatable)
+        menu.addItem (notAutomatable, "Parameter not automatable.", false);
+    else if (const int controller = slot->midiController.load(); controller == -1)
+        menu.addItem (startLearning, "Start MIDI Learn...");
+    else if (controller == -2)
+        menu.addItem (stopLearning, "Stop MIDI Learn.");
+    else
+        menu.addItem (detachController, "Detatch from MIDI Automation.");
+    return menu;
+}
+
+void RotaryKnob::showMidiLearnMenu()
+{
+    if (getSlot() == nullptr)
+        return;
+
+    // The menu may outlive the knob: the callback holds only a weak reference.
+    juce::Component::SafePointer<RotaryKnob> self (this);
+    createMidiLearnMenu().showMenuAsync (MPopupMenu::Options(), [self] (int result)
+    {
+        if (self != nullptr)
+            self->midiLearnMenuClosed (result);
+    });
+}
+
+void RotaryKnob::midiLearnMenuClosed (int result)
+{
+    auto* slot = getSlot();
+    if (slot == nullptr)
+        return;
+
+    if (result == startLearning)
+    {
+        if (GlobalSettings::fullAutomation.load() || ! slot->extended)
+            slot->midiController.store (-2);
+        else
+            DialogService::get().showAlert ("Extended Automation Disabled!",
+                                            "Extened Automation is disabled.\n"
+                                            "Learn more about Extended Automation parameters in SETTINGS -> General.",
+                                            {}, DialogService::Icon::warning);
+    }
+    else if (result == stopLearning || result == detachController)
+    {
+        slot->midiController.store (-1);
+    }
+}
+
+//==============================================================================
+juce::String RotaryKnob::getTextFromValue (double value)
+{
+    int decimals = 7;
+    const auto* slot = getSlot();
+    if (slot != nullptr)
+    {
+        value = denormaliseValue (slot->minimum, slot->maximum, slot->curve, value);
+        decimals = getStepDecimals (slot->step);
+    }
+
+    const auto suffix = getTextValueSuffix();
+    if (decimals < 1)
+        return juce::String (juce::roundToInt (value)) + suffix;
+    if (slot != nullptr && slot->curve == UnitCurve::cubicDecibels && value <= -80.0)
+        return "-inf" + suffix;
+    return juce::String (value, decimals) + suffix;
+}
+
+double RotaryKnob::getValueFromText (const juce::String& text)
+{
+    auto t = text.trimStart();
+    const auto suffix = getTextValueSuffix();
+    if (suffix.isNotEmpty() && t.endsWith (suffix))
+        t = t.dropLastCharacters (suffix.length());
+    while (t.startsWithChar ('+'))
+        t = t.substring (1);
+    const double number = t.initialSectionContainingOnly ("0123456789.,-").getDoubleValue();
+
+    if (const auto* slot = getSlot())
+        return normaliseValue (slot->minimum, slot->maximum, slot->curve, number);
+    return number;
+}
+
+double RotaryKnob::snapValue (double attemptedValue, DragMode)
+{
+    const auto* slot = getSlot();
+    if (slot == nullptr || getStepDecimals (slot->step) != 0)
+        return attemptedValue;
+    // Steps of 1 to 9: the knob moves in whole engine units.
+    const double value = std::trunc (denormaliseValue (slot->minimum, slot->maximum, slot->curve, attemptedValue));
+    return normaliseValue (slot->minimum, slot->maximum, slot->curve, value);
+}
+
+void RotaryKnob::paint (juce::Graphics& g)
+{
+    if (hidden || frameHeight <= 0)
+        return;
+
+    const auto& strip = isEnabled() ? filmStrip : stripImage (disabledStrip);
+    const double span = getMaximum() - getMinimum();
+    const double proportion = span > 0.0 ? (getValue() - getMinimum()) / span : 0.0;
+    const int frame = juce::jlimit (0, numFrames - 1, (int) std::nearbyint (proportion * (numFrames - 1)));
+
+    const int textBoxHeight = getTextBoxPosition() == juce::Slider::NoTextBox ? 0 : getTextBoxHeight();
+    const int x = (getWidth() - (getHeight() - textBoxHeight)) / 2;
+    g.drawImage (strip, x, 0, frameWidth, frameHeight, 0, frame * frameHeight, frameWidth, frameHeight);
+}
+}
