@@ -7,44 +7,20 @@
 #include "engine/MEngine.h"
 #include "engine/ParameterId.h"
 #include "engine/StateStream.h"
+#include "support/ProgramRun.h"
+#include "support/TempFolder.h"
+#include "support/WavFile.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
+#include <cstdio>
 
 namespace
 {
-struct Run
-{
-    int exitCode = -1;
-    juce::String output;
-};
-
-Run runProgram (const juce::StringArray& command)
-{
-    Run run;
-    juce::ChildProcess child;
-    if (! child.start (command, juce::ChildProcess::wantStdOut))
-        return run;
-    run.output = child.readAllProcessOutput();
-    // A bound that only stops a hung program; no behaviour depends on it.
-    if (child.waitForProcessToFinish (600000))
-        run.exitCode = int (child.getExitCode());
-    return run;
-}
-
-juce::AudioBuffer<float> readWav (const juce::File& file)
-{
-    juce::AudioBuffer<float> audio;
-    juce::WavAudioFormat format;
-    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (file.createInputStream().release(), true));
-    if (reader == nullptr)
-        return audio;
-    audio.setSize (int (reader->numChannels), int (reader->lengthInSamples));
-    reader->read (&audio, 0, int (reader->lengthInSamples), 0, true, true);
-    return audio;
-}
+using talvora::test::readWav;
+using talvora::test::runProgram;
 
 /** The largest difference of two stereo renders from sample from on, dBFS. */
 double differenceDb (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int from)
@@ -90,8 +66,8 @@ juce::File writeCloudsOffPreset (const juce::File& folder)
 
 TEST (FakeHostSession, PlaysStoresAndRestoresLikeTheRenderTool)
 {
-    const juce::File root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("aax-session", "");
-    ASSERT_TRUE (root.createDirectory());
+    const talvora::test::TempFolder temp;
+    const auto& root = temp.folder;
     const auto preset = writeCloudsOffPreset (root);
     const juce::String midi = TALVORA_TEST_MIDI;
     const auto hostWav = root.getChildFile ("host.wav"), renderWav = root.getChildFile ("render.wav");
@@ -138,7 +114,6 @@ TEST (FakeHostSession, PlaysStoresAndRestoresLikeTheRenderTool)
     EXPECT_GT (hostAudio.getMagnitude (0, hostAudio.getNumSamples()), 0.001f) << "the notes sound";
     EXPECT_LT (differenceDb (hostAudio, renderAudio, 0), -120.0);
 
-    root.deleteRecursively();
 }
 
 // The editor in the host's own X11 window: the view has the editor's size,
@@ -149,21 +124,22 @@ TEST (FakeHostSession, EmbedsTheEditorInTheHostsWindow)
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "no X display";
 
-    int width = 0, height = 0;
+    // The editor as the snapshot tool paints it: a fresh processor's.
+    juce::Image painted;
     {
         AaxMessageThread::Use messageThread;
         messageThread.callOnMessageThread ([&]
         {
             talvora::GlissaroAudioProcessor processor;
             std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
-            width = editor->getWidth();
-            height = editor->getHeight();
+            painted = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
         });
     }
-    ASSERT_GT (width, 0);
+    const int width = painted.getWidth(), height = painted.getHeight();
+    ASSERT_EQ (juce::Point<int> (width, height), juce::Point<int> (980, 711));
 
-    const juce::File root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("aax-gui", "");
-    ASSERT_TRUE (root.createDirectory());
+    const talvora::test::TempFolder temp;
+    const auto& root = temp.folder;
     const auto wav = root.getChildFile ("host.wav");
     const auto session = runProgram ({ TALVORA_AAX_FAKEHOST, TALVORA_AAX_LIBRARY, "--midi", TALVORA_TEST_MIDI, "--rate",
                                        "48000", "--block", "256", "--out", wav.getFullPathName(), "--gui" });
@@ -178,9 +154,25 @@ TEST (FakeHostSession, EmbedsTheEditorInTheHostsWindow)
     EXPECT_EQ (linesStartingWith (log, "gui children after release: "), juce::StringArray ({ "0" }));
     EXPECT_EQ (linesStartingWith (log, "gui effect release: "), juce::StringArray ({ "0" }));
 
+    // What the host's window showed is the editor's picture: a few pixels
+    // may differ a little (text antialiasing on the screen).
     const auto shot = juce::ImageFileFormat::loadFrom (root.getChildFile ("host.png"));
-    EXPECT_EQ (shot.getWidth(), width);
-    EXPECT_EQ (shot.getHeight(), height);
-    root.deleteRecursively();
+    ASSERT_EQ (shot.getWidth(), width);
+    ASSERT_EQ (shot.getHeight(), height);
+    double total = 0.0;
+    int differing = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const auto a = shot.getPixelAt (x, y), b = painted.getPixelAt (x, y);
+            const int d = std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                                      std::abs (a.getBlue() - b.getBlue()) });
+            total += d;
+            differing += d > 24 ? 1 : 0;
+        }
+    const double mean = total / (double (width) * height);
+    EXPECT_LT (mean, 1.0) << "mean difference " << mean;
+    EXPECT_LT (differing, width * height / 200) << differing << " pixels differ by more than 24";
+    std::printf ("editor picture: mean difference %.4f, %d pixels over 24\n", mean, differing);
 }
 }

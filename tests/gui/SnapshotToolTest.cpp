@@ -4,6 +4,7 @@
 
 #include "engine/ContentFolders.h"
 #include "engine/GlissaroAudioProcessor.h"
+#include "support/ProgramRun.h"
 #include "support/TempFolder.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -17,21 +18,11 @@ namespace talvora::gui
 {
 namespace
 {
-struct Run
-{
-    int exitCode = -1;
-    juce::String output;
-};
+using Run = test::ProgramRun;
 
 Run runTool (const juce::StringArray& command)
 {
-    Run run;
-    juce::ChildProcess process;
-    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return run;
-    run.output = process.readAllProcessOutput();
-    run.exitCode = process.waitForProcessToFinish (120000) ? (int) process.getExitCode() : -1;
-    return run;
+    return test::runProgram (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr, 120000);
 }
 
 /** The first node (depth first) whose property has the value. */

@@ -60,6 +60,17 @@ juce::Image capture (Display* display, Window window, int width, int height)
     return image;
 }
 
+bool sameImage (const juce::Image& a, const juce::Image& b)
+{
+    if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+    return true;
+}
+
 bool isPlain (const juce::Image& image)
 {
     const auto first = image.getPixelAt (0, 0);
@@ -125,17 +136,21 @@ bool runEditorSession (const RegisteredProcedures& procedures, double sampleRate
             XSync (display, False);
             std::printf ("gui children attached: %d\n", childWindows (display, window));
 
-            // The editor paints on its own thread: read the window until it
-            // shows more than one colour (bounded, for an editor that never does).
+            // The editor paints on its own thread, part by part: read the
+            // window until it shows more than one colour and five reads in a
+            // row agree (bounded, for an editor that never settles).
             juce::Image shot;
-            for (int attempt = 0; attempt < 500; ++attempt)
+            int agreeing = 0;
+            for (int attempt = 0; attempt < 1000 && agreeing < 5; ++attempt)
             {
-                shot = capture (display, window, int (size.horz), int (size.vert));
-                if (shot.isValid() && ! isPlain (shot))
-                    break;
-                usleep (10000);
+                usleep (20000);
+                auto next = capture (display, window, int (size.horz), int (size.vert));
+                agreeing = next.isValid() && ! isPlain (next) && sameImage (next, shot) ? agreeing + 1 : 0;
+                shot = next;
             }
-            std::printf ("gui painted: %s\n", shot.isValid() && ! isPlain (shot) ? "yes" : "no");
+            shot = agreeing >= 5 ? shot : juce::Image();
+            ok = ok && shot.isValid();
+            std::printf ("gui painted: %s\n", shot.isValid() ? "yes" : "no");
             if (shot.isValid() && ! screenshotFile.empty())
             {
                 juce::File file (screenshotFile);
