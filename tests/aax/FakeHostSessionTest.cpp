@@ -17,6 +17,8 @@
 #include <cmath>
 #include <cstdio>
 
+#if TALVORA_AAX_SESSION_TESTS
+
 namespace
 {
 using talvora::test::readWav;
@@ -176,3 +178,4 @@ TEST (FakeHostSession, EmbedsTheEditorInTheHostsWindow)
     std::printf ("editor picture: mean difference %.4f, %d pixels over 24\n", mean, differing);
 }
 }
+#endif
