@@ -23,7 +23,7 @@ SynthVoice::SynthVoice (MEngine& e, int slotIndex)
 {
     for (auto& slot : cloudSlots)
     {
-        slot = std::make_unique<MTalvora> (engine, 127, this);
+        slot = std::make_unique<MTalvora> (engine, 127);
         // The slot's LFO and oscillators follow this voice's Env-1.
         slot->setVoiceEnv1 (env1Block);
     }
