@@ -66,7 +66,7 @@ void BM_VoiceCloudBlock (benchmark::State& state)
     auto pool = makeCloud (engine, 60);
     pool->runJob();
 
-    talvora::MTalvora voiceCloud (engine, 127, nullptr);
+    talvora::MTalvora voiceCloud (engine, 127);
     voiceCloud.setSampleRate (benchRate);
     voiceCloud.getNetwork().allocateVoiceStores();
     voiceCloud.active.store (true);

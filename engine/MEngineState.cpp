@@ -102,7 +102,6 @@ bool MEngine::readState (StateStream::Reader& in, StateReadContext& context)
         lfoSync.store (sound.lfo[0].sync);
 
         const int model = sound.talvora.modelIndex;
-        models.setStoredIndex (model);
         if (storedModel.present && storedModel.indexInTable)
         {
             const auto& row = models.getTimes (model);

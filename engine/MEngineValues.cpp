@@ -392,7 +392,6 @@ void MEngine::setModelIndex (float value, bool fromHost)
 
     // The index stored is the one that was tested.
     sound.talvora.modelIndex = n;
-    models.setCurrentIndex (n);
     requestTalvoraReset (fromHost);
     pool->requestRenderAll();
 }

@@ -62,11 +62,10 @@ TalvoraSettings sanitised (TalvoraSettings s) noexcept
 }
 
 //==============================================================================
-MTalvora::MTalvora (MEngine& e, int k, SynthVoice* owner)
+MTalvora::MTalvora (MEngine& e, int k)
     : juce::ThreadPoolJob ("Talvora Job"),
       modulation (&e),
       engine (e),
-      voice (owner),
       key (juce::jlimit (0, 127, k)),
       network (std::make_unique<DelayNetwork>())
 {

@@ -18,7 +18,6 @@ namespace talvora
 {
 class DelayNetwork;
 class MEngine;
-class SynthVoice;
 
 /** One key's delay cloud: its own two oscillators make a mono source that
     passes a DC blocker and the pre-filter into the delay network (32 taps
@@ -45,8 +44,7 @@ public:
         update while playing (2), legato note (3). */
     enum CopyMode { restartCopy = 0, noteCopy = 1, settingsCopy = 2, legatoCopy = 3 };
 
-    /** voice: the owning voice of a voice cloud, null for a pool cloud. */
-    MTalvora (MEngine& engine, int key, SynthVoice* voice = nullptr);
+    MTalvora (MEngine& engine, int key);
     ~MTalvora() override;
 
     int getKey() const noexcept { return key; }
@@ -167,7 +165,6 @@ private:
     bool preRollPlain();
 
     MEngine& engine;
-    SynthVoice* voice = nullptr;
     const float* voiceEnv1 = nullptr;
     int key;
     float pitchRatio = 1.0f;

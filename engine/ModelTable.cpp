@@ -65,10 +65,9 @@ int ModelTable::loadModel (const juce::File& file)
     return getNumModels() - 1;
 }
 
-int ModelTable::saveModel (const juce::File& file, const juce::Array<juce::File>& folders, bool& writeFailed)
+int ModelTable::saveModel (int index, const juce::File& file, const juce::Array<juce::File>& folders, bool& writeFailed)
 {
     const bool existed = file.existsAsFile();
-    const int index = current.load();
 
     writeFailed = ! writeFileAtomically (file, [&] (juce::OutputStream& out)
     {
@@ -105,9 +104,8 @@ void ModelTable::applyStoredTimes (int index, const juce::String& storedName, co
         times[row][(size_t) i] = stored[i];
 }
 
-void ModelTable::randomise (juce::Random& random)
+void ModelTable::randomise (int index, juce::Random& random)
 {
-    const int index = current.load();
     if (index < 0 || index >= maxModels)
         return;
     for (auto& t : times[(size_t) index])
@@ -128,13 +126,5 @@ juce::String ModelTable::getModelName (int index) const
 juce::String ModelTable::getModelFile (int index) const
 {
     return juce::isPositiveAndBelow (index, files.size()) ? files[index] : juce::String();
-}
-
-bool ModelTable::setCurrentIndex (int index) noexcept
-{
-    if (! juce::isPositiveAndBelow (index, getNumModels()))
-        return false;
-    current.store (index);
-    return true;
 }
 }

@@ -4,13 +4,12 @@
 
 #include <juce_core/juce_core.h>
 #include <array>
-#include <atomic>
 
 namespace talvora
 {
 /** The delay-time models of the Talvora cloud: up to 64 rows of 32 times in ms.
     Rows 0 and 1 are the built-in "steady" and "fast-paced"; the rest come from
-    model files. The current model is the row the clouds play.
+    model files. The sound's "Talv-Type" names the row the clouds play.
 
     The table is built and changed on the message thread; the render threads
     read the current row. */
@@ -32,12 +31,12 @@ public:
         malformed or the table is full. A refused file changes nothing. */
     int loadModel (const juce::File& file);
 
-    /** Writes the current model to the file through a temporary file, so a
+    /** Writes the model at index to the file through a temporary file, so a
         failed write keeps the old file. A file that existed keeps the table as
-        it is and gives the current index; a new one rebuilds the table from the
+        it is and gives index; a new one rebuilds the table from the
         folders and gives the index the file got there, -1 when it lies
         elsewhere. writeFailed tells a failed write apart from -1 for that. */
-    int saveModel (const juce::File& file, const juce::Array<juce::File>& folders, bool& writeFailed);
+    int saveModel (int index, const juce::File& file, const juce::Array<juce::File>& folders, bool& writeFailed);
 
     /** The delay times a stored sound carries for its model. When the stored
         name differs from the model's name the sound was made with other times:
@@ -46,20 +45,12 @@ public:
         the model correctly, the kept row comes back. */
     void applyStoredTimes (int index, const juce::String& storedName, const float* stored, int storedCount);
 
-    /** Moves every time of the current model by less than 5 ms, reflected into 0..10000. */
-    void randomise (juce::Random& random);
+    /** Moves every time of the model at index by less than 5 ms, reflected into 0..10000. */
+    void randomise (int index, juce::Random& random);
 
     int getNumModels() const noexcept { return names.size(); }
     juce::String getModelName (int index) const;
     juce::String getModelFile (int index) const;
-
-    /** The model the clouds play. The setter accepts only loaded models. */
-    int getCurrentIndex() const noexcept { return current.load(); }
-    bool setCurrentIndex (int index) noexcept;
-    /** The model a stored sound names: any row 0..63, also one that no model
-        file filled (the sound's own times play from it); other indices are
-        clamped into 0..63. */
-    void setStoredIndex (int index) noexcept { current.store (juce::jlimit (0, maxModels - 1, index)); }
 
     Times& getTimes (int row) noexcept { return times[(size_t) juce::jlimit (0, maxModels - 1, row)]; }
     const Times& getTimes (int row) const noexcept { return times[(size_t) juce::jlimit (0, maxModels - 1, row)]; }
@@ -74,6 +65,5 @@ private:
     std::array<Times, maxModels> rowsBeforeStoredTimes {};
     std::array<bool, maxModels> rowReplaced {};
     juce::StringArray names, files;
-    std::atomic<int> current { 0 };
 };
 }

@@ -23,7 +23,7 @@ SynthVoice::SynthVoice (MEngine& e, int slotIndex)
 {
     for (auto& slot : cloudSlots)
     {
-        slot = std::make_unique<MTalvora> (engine, 127, this);
+        slot = std::make_unique<MTalvora> (engine, 127);
         // The slot's LFO and oscillators follow this voice's Env-1.
         slot->setVoiceEnv1 (env1Block);
     }
@@ -333,8 +333,14 @@ void SynthVoice::renderBlock (float** channels) noexcept
         VectorOps::copyScaled (env1Block, amplitudeBlock, 1.0f / level);
     VectorOps::copyClamped (env1Block, env1Block, 0.0f, 1.0f);
 
+    int gliding = 0;
     for (int i = 0; i < n; ++i)
-        rates[currentSlot][i] = std::exp2 (glideBlock[i] / 12.0f) * pitchBendRatio;
+        gliding |= glideBlock[i] != 0.0f ? 1 : 0;
+    if (gliding != 0)
+        for (int i = 0; i < n; ++i)
+            rates[currentSlot][i] = std::exp2 (glideBlock[i] / 12.0f) * pitchBendRatio;
+    else
+        VectorOps::fill (rates[currentSlot], pitchBendRatio);   // 2^0 is exactly 1
     VectorOps::fill (rates[1 - currentSlot], pitchBendRatio);
 
     // The current slot's modulation sources, driven by this voice's Env-1.

@@ -556,7 +556,10 @@ TEST (DelayNetworkTest, VoiceCopiesLazilyWhileTheWorkerRendersTheOtherCloud)
     std::thread audio ([&] {
         TestModulation modulation;
         int block = 0, noteEnd = 0;
-        for (int step = 0; step < 600; ++step)
+        // At least 600 blocks, and on until the worker has delivered twice:
+        // a busy machine may leave it waiting for its turn; the bound sits far
+        // above what any machine needs.
+        for (int step = 0; step < 600 || (swaps < 2 && step < 600000); ++step)
         {
             if (step >= noteEnd)
                 voice->markAllPresent(); // the note ends: its copy stops

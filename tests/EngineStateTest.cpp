@@ -292,7 +292,7 @@ TEST (EngineStateTest, WriteReadWriteGivesIdenticalBytes)
     EXPECT_EQ (stateOf (second), saved);
 
     EXPECT_EQ (second.getValue (P::vcfCutoff, 0), 1800.0f);
-    EXPECT_EQ (second.models.getCurrentIndex(), 1);
+    EXPECT_EQ (second.sound.talvora.modelIndex, 1);
     EXPECT_EQ (second.getNumVoices(), 3);
     EXPECT_EQ (second.midiChannel.load(), 7);
     EXPECT_EQ (second.getSlot (9).midiController.load(), 74);
@@ -475,7 +475,7 @@ TEST (EngineStateTest, CutAndCorruptStreamsEndWithThePastTheEndValues)
         // The times ran into the rest of the data; density and selectors stay in range.
         EXPECT_GE (engine.sound.talvora.density, 1);
         EXPECT_LE (engine.sound.talvora.density, 32);
-        EXPECT_TRUE (juce::isPositiveAndBelow (engine.models.getCurrentIndex(), 64));
+        EXPECT_TRUE (juce::isPositiveAndBelow (engine.sound.talvora.modelIndex, 64));
 
         juce::MemoryOutputStream env;
         StateStream::Writer e (env);
@@ -520,13 +520,13 @@ TEST (EngineStateTest, SelectorsChannelsAndNonFiniteValuesAreMendedOnReading)
         // An index outside the table is clamped; the times it carries belong to no row.
         { talvora + 8 + 4 + 32 + 1 + 8 + 4 + 16 + 4, 64, [] (const MEngine& e)
           {
-              EXPECT_EQ (e.models.getCurrentIndex(), 63);
+              EXPECT_EQ (e.sound.talvora.modelIndex, 63);
               EXPECT_EQ (e.models.getTimes (63)[0], 0.0f);
           } },
         // An index beyond the loaded models but inside the table plays its row.
         { talvora + 8 + 4 + 32 + 1 + 8 + 4 + 16 + 4, 40, [] (const MEngine& e)
           {
-              EXPECT_EQ (e.models.getCurrentIndex(), 40);
+              EXPECT_EQ (e.sound.talvora.modelIndex, 40);
               EXPECT_EQ (e.models.getTimes (40), ModelTable::getSteadyTimes());
           } },
         { talvora + 8 + 4, nanBits, [] (const MEngine& e) { EXPECT_EQ (e.sound.talvora.renderMs, 5000.0f); } },

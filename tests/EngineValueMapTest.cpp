@@ -253,7 +253,6 @@ TEST (EngineValueMap, SelectorsAndRounding)
     engine.setValue (ParameterId::talvType, 0.6f, 0);
     EXPECT_EQ (engine.getValue (ParameterId::talvType, 0), 1.0f);
     EXPECT_EQ (engine.sound.talvora.modelIndex, 1);
-    EXPECT_EQ (engine.models.getCurrentIndex(), 1);   // the clouds play the model selected
 
     // Dirac on one VCO switches the other off; the other's later wave leaves it on Dirac.
     engine.setValue (ParameterId::vco1Wave, 11.0f, 0);

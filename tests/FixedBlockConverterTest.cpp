@@ -148,6 +148,34 @@ TEST (FixedBlockResampler, UnitRateLagsOneSampleAndKeepsOneBlockLead)
     EXPECT_FLOAT_EQ (left[0], 63.0f);
 }
 
+TEST (FixedBlockResampler, UnitRateFromAnyPositionReadsTheStreamAcrossTheRingEnd)
+{
+    // One first call moves the read position by `offset` samples beyond a
+    // block; later calls at speed 1 must read the stream exactly one sample
+    // behind, also where the read crosses the end of the 1024-sample ring.
+    for (const float offset : { 0.0f, 37.0f, 63.0f, 0.25f, 20.5f })
+    {
+        RampResampler resampler;
+        float left[64], right[64];
+        float* out[2] = { left, right };
+        std::vector<float> rates (64, 1.0f);
+        rates[0] += offset;
+        resampler.process (out, rates.data());
+        rates[0] = 1.0f;
+
+        for (int call = 0; call < 40; ++call)
+        {
+            const float start = resampler.getReadPosition();
+            resampler.process (out, rates.data());
+            for (int i = 0; i < 64; ++i)
+            {
+                ASSERT_FLOAT_EQ (left[i], start - 1.0f + (float) i) << "offset " << offset << " call " << call;
+                ASSERT_EQ (right[i], 1.0f) << "offset " << offset << " call " << call;
+            }
+        }
+    }
+}
+
 TEST (FixedBlockResampler, DoubleRateAdvances128PerCall)
 {
     RampResampler resampler;

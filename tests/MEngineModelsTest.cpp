@@ -1,4 +1,5 @@
 #include "engine/MEngine.h"
+#include "engine/ParameterId.h"
 #include "platform/DialogService.h"
 
 #include <gtest/gtest.h>
@@ -34,13 +35,14 @@ TEST (MEngineModelsTest, ModelFoldersFeedTheTableAndSavingFindsTheNewFile)
     EXPECT_EQ (engine.getModelName (2), "Hall");
     EXPECT_EQ (engine.getModelFile (2), factory.getChildFile ("Hall.txt").getFullPathName());
 
-    ASSERT_TRUE (engine.models.setCurrentIndex (1));
+    engine.setValue (ParameterId::talvType, 1.0f, 0);
+    ASSERT_EQ (engine.sound.talvora.modelIndex, 1);
     const auto saved = user.getChildFile ("Quick.txt");
     EXPECT_EQ (engine.saveModel (saved), 3);
     EXPECT_EQ (engine.getModelName (3), "Quick");
     EXPECT_EQ (engine.models.getTimes (3), ModelTable::getFastPacedTimes());
 
-    engine.models.setCurrentIndex (0);
+    engine.setValue (ParameterId::talvType, 0.0f, 0);
     const auto before = engine.models.getTimes (0);
     engine.randomiseModel();
     EXPECT_NE (engine.models.getTimes (0), before);

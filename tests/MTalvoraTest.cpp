@@ -58,7 +58,7 @@ struct MTalvoraTest : ::testing::Test
         playing any key. */
     std::unique_ptr<MTalvora> makeVoiceCloud()
     {
-        auto cloud = std::make_unique<MTalvora> (engine, 127, nullptr);
+        auto cloud = std::make_unique<MTalvora> (engine, 127);
         cloud->setSampleRate (rate);
         cloud->getNetwork().allocateVoiceStores();
         cloud->active.store (true);

@@ -134,9 +134,6 @@ TEST (ModelTableTest, BuiltInModelsAndNames)
     EXPECT_EQ (table.getModelFile (0), "");
     EXPECT_EQ (table.getTimes (1)[0], 45.739f);
     EXPECT_EQ (table.getTimes (1)[24], 1324.61f);
-    EXPECT_FALSE (table.setCurrentIndex (2));
-    EXPECT_TRUE (table.setCurrentIndex (1));
-    EXPECT_EQ (table.getCurrentIndex(), 1);
 }
 
 TEST (ModelTableTest, RebuildSortsFilesIgnoringCaseAndSkipsOthers)
@@ -196,7 +193,7 @@ TEST (ModelTableTest, HoldsAtMostSixtyFourModels)
     EXPECT_EQ (table.getNumModels(), 64);
 }
 
-TEST (ModelTableTest, SaveWritesTheCurrentModel)
+TEST (ModelTableTest, SaveWritesTheGivenModel)
 {
     TempFolder user, elsewhere;
     ModelTable table;
@@ -204,19 +201,18 @@ TEST (ModelTableTest, SaveWritesTheCurrentModel)
 
     bool failed = true;
     const auto steadyFile = user.folder.getChildFile ("My Steady.txt");
-    EXPECT_EQ (table.saveModel (steadyFile, { user.folder }, failed), 2);
+    EXPECT_EQ (table.saveModel (0, steadyFile, { user.folder }, failed), 2);
     EXPECT_FALSE (failed);
     EXPECT_EQ (steadyFile.loadFileAsString(), ModelFile::format (ModelTable::getSteadyTimes()));
     EXPECT_EQ (table.getModelName (2), "My Steady");
 
-    // Over the existing file of another model: current index, table untouched.
-    table.setCurrentIndex (1);
-    EXPECT_EQ (table.saveModel (steadyFile, { user.folder }, failed), 1);
+    // Over the existing file of another model: the given index, table untouched.
+    EXPECT_EQ (table.saveModel (1, steadyFile, { user.folder }, failed), 1);
     EXPECT_EQ (table.getTimes (2), ModelTable::getSteadyTimes());
     EXPECT_EQ (steadyFile.loadFileAsString(), ModelFile::format (ModelTable::getFastPacedTimes()));
 
     // A new file outside the model folders rebuilds and is not found.
-    EXPECT_EQ (table.saveModel (elsewhere.folder.getChildFile ("x.txt"), { user.folder }, failed), -1);
+    EXPECT_EQ (table.saveModel (1, elsewhere.folder.getChildFile ("x.txt"), { user.folder }, failed), -1);
     EXPECT_FALSE (failed);
     EXPECT_TRUE (elsewhere.folder.getChildFile ("x.txt").existsAsFile());
 }
@@ -231,7 +227,7 @@ TEST (ModelTableTest, FailedSaveKeepsTheOldFile)
         // A model's text is longer than 16 bytes: the write fails as on a full disk.
         test::ScopedFileSizeLimit fullDisk (16);
         ASSERT_TRUE (fullDisk.isApplied());
-        EXPECT_EQ (table.saveModel (file, { user.folder }, failed), -1);
+        EXPECT_EQ (table.saveModel (0, file, { user.folder }, failed), -1);
     }
     EXPECT_TRUE (failed);
     EXPECT_EQ (file.loadFileAsString(), line (7));
@@ -273,7 +269,7 @@ TEST (ModelTableTest, RandomWalkStaysWithinFiveMsAndReflects)
     ModelTable table;
     juce::Random random (1234);
     const auto before = table.getTimes (0);
-    table.randomise (random);
+    table.randomise (0, random);
     for (int i = 0; i < ModelTable::numTimes; ++i)
     {
         EXPECT_LT (std::abs (table.getTimes (0)[(size_t) i] - before[(size_t) i]), 5.0f);
@@ -285,7 +281,7 @@ TEST (ModelTableTest, RandomWalkStaysWithinFiveMsAndReflects)
     {
         row[0] = 0.5f;
         row[1] = 9999.5f;
-        table.randomise (random);
+        table.randomise (0, random);
         EXPECT_GE (row[0], 0.0f);
         EXPECT_LE (row[1], 10000.0f);
     }

@@ -1,6 +1,7 @@
 #include "engine/dsp/FixedBufferSizeResampler.h"
 #include "engine/dsp/CubicInterpolation.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace talvora
@@ -50,14 +51,32 @@ void FixedBufferSizeResampler::process (float** output, const float* rates)
 
     float positions[64];
     float p = readPos;
+    int unitSteps = 0;
     for (int i = 0; i < 64; ++i)
     {
         positions[i] = p;
         p += rates[i];
+        unitSteps += rates[i] == 1.0f ? 1 : 0;
     }
 
-    for (int ch = 0; ch < 2; ++ch)
-        interpolateCubic (output[ch], ring.getReadPointer (ch), positions, ringMask);
+    if (unitSteps == 64 && readPos == std::floor (readPos))
+    {
+        // Whole positions read at speed 1: the cubic read at a fraction of 0
+        // is the sample before each position itself, so copy the samples.
+        const int first = ((int) readPos - 1) & ringMask;
+        const int head = std::min (64, ringLength - first);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const float* src = ring.getReadPointer (ch);
+            std::copy (src + first, src + first + head, output[ch]);
+            std::copy (src, src + (64 - head), output[ch] + head);
+        }
+    }
+    else
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            interpolateCubic (output[ch], ring.getReadPointer (ch), positions, ringMask);
+    }
 
     readPos = p;
 

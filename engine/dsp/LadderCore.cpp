@@ -88,6 +88,22 @@ void LadderCore::processBlock (float* samples, const float* cutoffHz) noexcept
     }
 }
 
+void LadderCore::processPair (LadderCore& first, float* firstSamples,
+                              LadderCore& second, float* secondSamples, const float* cutoffHz) noexcept
+{
+    for (int start = 0; start < blockSize; start += coefficientInterval)
+    {
+        first.setCoefficients (cutoffHz[start], first.resonance);
+        second.setCoefficients (cutoffHz[start], second.resonance);
+
+        for (int i = start; i < start + coefficientInterval; ++i)
+        {
+            firstSamples[i] = first.tick (firstSamples[i]);
+            secondSamples[i] = second.tick (secondSamples[i]);
+        }
+    }
+}
+
 void LadderCore::copyStatesFrom (const LadderCore& other) noexcept
 {
     s1 = other.s1;

@@ -45,6 +45,11 @@ public:
         eighth sample. */
     void processBlock (float* samples, const float* cutoffHz) noexcept;
 
+    /** processBlock of two cores over their own channels at one cutoff,
+        sample by sample side by side, so the two serial chains overlap. */
+    static void processPair (LadderCore& first, float* firstSamples,
+                             LadderCore& second, float* secondSamples, const float* cutoffHz) noexcept;
+
     /** Takes another core's pole states (a cloud taking over a running one). */
     void copyStatesFrom (const LadderCore& other) noexcept;
 

@@ -37,7 +37,6 @@ void VoiceFilter::computeCutoff (const ModulationBlocks& modulation, const VcfSe
 
 void VoiceFilter::process (float** channels) noexcept
 {
-    cores[0].processBlock (channels[0], cutoff.get());
-    cores[1].processBlock (channels[1], cutoff.get());
+    LadderCore::processPair (cores[0], channels[0], cores[1], channels[1], cutoff.get());
 }
 }
