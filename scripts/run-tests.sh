@@ -44,6 +44,9 @@ TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$ROOT/tests/t
 echo "== Fuzzing every file the product reads (libFuzzer with ASan+UBSan, bounded time each)"
 # The checked-in seeds stay as they are; new inputs go to the build's corpus,
 # an input that fails to build/fuzz/<target>-crash-... (or -timeout-...).
+# A fixed seed and a fixed number of runs make every run the same on any
+# machine; the time limit only stops a slow machine early, on a prefix of
+# that same sequence.
 FUZZ_TARGETS=(talvora_state_fuzz:corpus talvora_host_state_fuzz:corpus talvora_settings_fuzz:corpus-settings
               talvora_model_fuzz:corpus-model talvora_sample_fuzz:corpus-sample talvora_midi_fuzz:corpus-midi
               talvora_aax_chunk_fuzz:chunk-corpus)
@@ -58,7 +61,7 @@ for entry in "${FUZZ_TARGETS[@]}"; do
   # The readers' own notes go to stdout; libFuzzer reports on stderr.
   if ! ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       "build/fuzz/tests/fuzz/$target" "build/fuzz/corpus/$target" "$seeds" \
-      -max_total_time="${TALVORA_FUZZ_SECONDS:-30}" -timeout=10 -max_len=4096 -print_final_stats=1 \
+      -seed=1 -runs="${TALVORA_FUZZ_RUNS:-20000}" -max_total_time=120 -timeout=10 -max_len=4096 -print_final_stats=1 \
       -artifact_prefix="build/fuzz/$target-" >/dev/null; then
     failed+=("$target")
   fi

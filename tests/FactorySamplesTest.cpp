@@ -71,22 +71,32 @@ TEST (FactorySamples, ReadsAudioFilesInNameOrderIgnoringCase)
 
 namespace
 {
-/** A WAV file of a bare header (PCM format chunk, data chunk) and `payload`
-    bytes of audio, whatever the header claims. */
-void writeWavHeader (const juce::File& file, int channels, int bits, uint32_t claimedDataBytes, int payload = 16)
+/** A WAV file of a bare header (PCM or extensible format chunk, data chunk)
+    and `payload` bytes of audio, whatever the header claims. */
+void writeWavHeader (const juce::File& file, int channels, int bits, uint32_t claimedDataBytes, int payload = 16,
+                     bool extensible = false)
 {
     juce::MemoryOutputStream out;
     const auto blockAlign = (uint32_t) (channels * bits / 8);
+    const int formatBytes = extensible ? 40 : 16;
     out.write ("RIFF", 4);
-    out.writeInt (36 + payload);
+    out.writeInt (20 + formatBytes + payload);
     out.write ("WAVEfmt ", 8);
-    out.writeInt (16);
-    out.writeShort (1);
+    out.writeInt (formatBytes);
+    out.writeShort (extensible ? (short) (uint16_t) 0xfffe : (short) 1);
     out.writeShort ((short) channels);
     out.writeInt (44100);
     out.writeInt ((int) (44100u * blockAlign));
     out.writeShort ((short) (uint16_t) blockAlign);
     out.writeShort ((short) bits);
+    if (extensible)
+    {
+        out.writeShort (22);           // size of the extension
+        out.writeShort ((short) bits); // valid bits
+        out.writeInt (0);              // no speaker positions
+        const uint8_t pcm[16] = { 1, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xaa, 0, 0x38, 0x9b, 0x71 };
+        out.write (pcm, sizeof (pcm));
+    }
     out.write ("data", 4);
     out.writeInt ((int) claimedDataBytes);
     for (int i = 0; i < payload; ++i)
@@ -97,8 +107,10 @@ void writeWavHeader (const juce::File& file, int channels, int bits, uint32_t cl
 
 TEST (FactorySamples, HeadersClaimingMoreThanTheFileHoldsAreSkipped)
 {
-    const struct { const char* name; int channels, bits; uint32_t claimed; int payload; bool kept; } cases[] = {
+    const struct { const char* name; int channels, bits; uint32_t claimed; int payload; bool kept; bool extensible = false; } cases[] = {
         { "fits.wav", 2, 16, 16, 16, true },
+        { "extensible stereo.wav", 2, 16, 16, 16, true, true },
+        { "extensible with 300 channels.wav", 300, 16, 16, 16, false, true },
         { "huge length.wav", 2, 16, 0xfffffff0u, 16, false },
         { "half a gigabyte.wav", 1, 16, 512u << 20, 16, false },
         { "more than it holds.wav", 1, 16, 64, 16, false },
@@ -112,7 +124,7 @@ TEST (FactorySamples, HeadersClaimingMoreThanTheFileHoldsAreSkipped)
     {
         SCOPED_TRACE (c.name);
         TempFolder temp;
-        writeWavHeader (temp.folder.getChildFile (c.name), c.channels, c.bits, c.claimed, c.payload);
+        writeWavHeader (temp.folder.getChildFile (c.name), c.channels, c.bits, c.claimed, c.payload, c.extensible);
         FactorySamples samples;
         samples.loadOnce (temp.folder);
         EXPECT_EQ (samples.size(), c.kept ? 1 : 0);

@@ -50,6 +50,38 @@ bool FactorySamples::isPlausible (const juce::AudioFormatReader& reader, juce::i
     return length * channels * bytesPerSample <= fileBytes;
 }
 
+bool FactorySamples::formatChunksArePlausible (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+    if (! in.openedOk())
+        return false;
+
+    const auto tag = [] (const char* name) { return (int) juce::ByteOrder::littleEndianInt (name); };
+    const auto first = in.readInt();
+    if (first != tag ("RIFF") && first != tag ("RF64"))
+        return true;
+
+    // The same walk as the reader's: chunk after chunk from behind "WAVE",
+    // each one's end from its unsigned length, padded to an even size.
+    const auto fileBytes = in.getTotalLength();
+    juce::int64 position = 12;
+    while (position + 8 <= fileBytes)
+    {
+        in.setPosition (position);
+        const auto type = in.readInt();
+        const auto length = (juce::uint32) in.readInt();
+        if (type == tag ("fmt ") && position + 12 <= fileBytes)
+        {
+            in.skipNextBytes (2); // the format tag
+            const auto channels = (juce::int64) (juce::uint16) in.readShort();
+            if (channels == 0 || channels > maxChannels)
+                return false;
+        }
+        position += 8 + (juce::int64) length + (juce::int64) (length & 1);
+    }
+    return true;
+}
+
 void FactorySamples::loadOnce (const juce::File& folder)
 {
     if (isLoaded())
@@ -57,6 +89,9 @@ void FactorySamples::loadOnce (const juce::File& folder)
 
     for (const auto& file : listAudioFiles (folder))
     {
+        if (! formatChunksArePlausible (file))
+            continue;
+
         std::unique_ptr<juce::AudioFormatReader> reader (formats->createReaderFor (file));
         if (reader == nullptr)
             continue;
