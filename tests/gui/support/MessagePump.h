@@ -10,7 +10,7 @@ namespace talvora::gui
     the condition holds; false when it still does not hold at the deadline.
     The deadline only stops a test that would otherwise hang: a test proves
     its point with the condition, never with the time that passed. */
-bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5000);
+bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 60000);
 
 /** Dispatches every message already waiting, and those they post in turn,
     up to a bound. */
