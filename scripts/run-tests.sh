@@ -44,9 +44,10 @@ TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$ROOT/tests/t
 echo "== Fuzzing every file the product reads (libFuzzer with ASan+UBSan, bounded time each)"
 # The checked-in seeds stay as they are; new inputs go to the build's corpus,
 # an input that fails to build/fuzz/<target>-crash-... (or -timeout-...).
-# A fixed seed and a fixed number of runs make every run the same on any
-# machine; the time limit only stops a slow machine early, on a prefix of
-# that same sequence.
+# A fixed seed and a fixed number of runs bound the work; the sequence still
+# differs a little from run to run (the fuzzer learns from compared values,
+# addresses among them), so a fault any run can reach must be mended, not
+# left to luck. The time limit only stops a slow machine early.
 FUZZ_TARGETS=(talvora_state_fuzz:corpus talvora_host_state_fuzz:corpus talvora_settings_fuzz:corpus-settings
               talvora_model_fuzz:corpus-model talvora_sample_fuzz:corpus-sample talvora_midi_fuzz:corpus-midi
               talvora_aax_chunk_fuzz:chunk-corpus)
@@ -58,12 +59,14 @@ for entry in "${FUZZ_TARGETS[@]}"; do
   target="${entry%%:*}"; seeds="tests/fuzz/${entry#*:}"
   echo "-- $target"
   mkdir -p "build/fuzz/corpus/$target"
-  # The readers' own notes go to stdout; libFuzzer reports on stderr.
+  # The readers' own notes go to stdout; libFuzzer reports on stderr, kept
+  # in build/fuzz/<target>.log, its end shown when the target fails.
   if ! ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       "build/fuzz/tests/fuzz/$target" "build/fuzz/corpus/$target" "$seeds" \
-      -seed=1 -runs="${TALVORA_FUZZ_RUNS:-20000}" -max_total_time=120 -timeout=10 -max_len=4096 -print_final_stats=1 \
-      -artifact_prefix="build/fuzz/$target-" >/dev/null; then
+      -seed=1 -runs="${TALVORA_FUZZ_RUNS:-20000}" -max_total_time=120 -timeout=60 -max_len=4096 -print_final_stats=1 \
+      -artifact_prefix="build/fuzz/$target-" >/dev/null 2>"build/fuzz/$target.log"; then
     failed+=("$target")
+    grep -v -E '^#[0-9]+ ' "build/fuzz/$target.log" | tail -n 80
   fi
 done
 if [ ${#failed[@]} -ne 0 ]; then

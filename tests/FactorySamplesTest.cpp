@@ -131,6 +131,84 @@ TEST (FactorySamples, HeadersClaimingMoreThanTheFileHoldsAreSkipped)
     }
 }
 
+namespace
+{
+/** A sound 100-sample mono file written by the framework's own WAV or AIFF
+    writer, then one more chunk appended: `type`, claiming `claimed` bytes,
+    followed by `payload` bytes (no pad byte). */
+void writeWithExtraChunk (const juce::File& file, bool aiff, const char* type, uint32_t claimed, int payload)
+{
+    juce::MemoryBlock bytes;
+    {
+        juce::AudioBuffer<float> buffer (1, 100);
+        buffer.clear();
+        auto* out = new juce::MemoryOutputStream (bytes, false);
+        std::unique_ptr<juce::AudioFormat> format;
+        if (aiff)
+            format = std::make_unique<juce::AiffAudioFormat>();
+        else
+            format = std::make_unique<juce::WavAudioFormat>();
+        std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (out, 44100.0, 1, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        writer->writeFromAudioSampleBuffer (buffer, 0, 100);
+    }
+
+    const auto put32 = [aiff] (juce::MemoryBlock& block, size_t offset, uint32_t value)
+    {
+        auto* p = static_cast<uint8_t*> (block.getData()) + offset;
+        for (int i = 0; i < 4; ++i)
+            p[i] = (uint8_t) (value >> (aiff ? 24 - 8 * i : 8 * i));
+    };
+    const auto end = bytes.getSize();
+    bytes.append (type, 4);
+    bytes.setSize (end + 8 + (size_t) payload, true);
+    put32 (bytes, end + 4, claimed);
+    put32 (bytes, 4, (uint32_t) bytes.getSize() - 8); // the outer chunk holds the new one
+    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+}
+}
+
+TEST (FactorySamples, MetadataChunksClaimingMoreThanTheFileHoldsAreSkipped)
+{
+    // The framework's readers allocate (and walk) a metadata chunk's claimed
+    // length before reading it: a few bytes could cost gigabytes and minutes.
+    const struct { const char* name; bool aiff; const char* type; uint32_t claimed; int payload; bool kept; } cases[] = {
+        { "sampler chunk that fits.wav", false, "smpl", 60, 60, true },
+        { "odd chunk without its pad byte.wav", false, "junk", 3, 3, true },
+        { "sampler chunk of 3.7 GB.wav", false, "smpl", 0xe0e8e8e8u, 60, false },
+        { "sampler chunk one byte too long.wav", false, "smpl", 61, 60, false },
+        { "cue chunk of a gigabyte.wav", false, "cue ", 1u << 30, 16, false },
+        { "broadcast chunk of 2 GB.wav", false, "bext", 0x80000000u, 16, false },
+        { "instrument chunk that fits.aiff", true, "INST", 20, 20, true },
+        { "instrument chunk of 3.7 GB.aiff", true, "INST", 0xe0e8e8e8u, 20, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TempFolder temp;
+        writeWithExtraChunk (temp.folder.getChildFile (c.name), c.aiff, c.type, c.claimed, c.payload);
+        FactorySamples samples;
+        samples.loadOnce (temp.folder);
+        ASSERT_EQ (samples.size(), c.kept ? 1 : 0);
+        if (c.kept)
+            EXPECT_EQ (samples.get (0)->getNumSamples(), 100);
+    }
+}
+
+TEST (FactorySamples, AiffOfSamplesNarrowerThanAByteIsSkipped)
+{
+    // One channel of 3-bit samples: the reader's frame would be zero bytes
+    // wide, and reading divides by that width (a crash, not an error).
+    const uint8_t threeBits[] = { 'F', 'O', 'R', 'M', 0, 0, 0, 0x3e, 'A', 'I', 'F', 'F', 'C', 'O', 'M', 'M', 0, 0, 0, 0x12,
+                                  0, 1, 0, 0, 0, 8, 0, 3, 0x40, 0x0e, 0xac, 0x44, 0, 0, 0, 0xd9, 0, 0, 0 };
+    TempFolder temp;
+    ASSERT_TRUE (temp.folder.getChildFile ("three bits.aiff").replaceWithData (threeBits, sizeof (threeBits)));
+    FactorySamples samples;
+    samples.loadOnce (temp.folder);
+    EXPECT_EQ (samples.size(), 0);
+}
+
 TEST (FactorySamples, MissingFolderLoadsNothingOnce)
 {
     TempFolder temp;

@@ -44,13 +44,15 @@ bool FactorySamples::isPlausible (const juce::AudioFormatReader& reader, juce::i
     // file and in what a factory sample may be.
     const auto length = reader.lengthInSamples;
     const auto channels = (juce::int64) reader.numChannels;
+    // A sample narrower than a byte makes the AIFF reader's frame zero bytes
+    // wide, and it divides by that width.
     const auto bytesPerSample = (juce::int64) (reader.bitsPerSample + 7) / 8;
-    if (length <= 0 || length > maxLength || channels <= 0 || channels > maxChannels || bytesPerSample <= 0)
+    if (length <= 0 || length > maxLength || channels <= 0 || channels > maxChannels || reader.bitsPerSample < 8)
         return false;
     return length * channels * bytesPerSample <= fileBytes;
 }
 
-bool FactorySamples::formatChunksArePlausible (const juce::File& file)
+bool FactorySamples::chunksArePlausible (const juce::File& file)
 {
     juce::FileInputStream in (file);
     if (! in.openedOk())
@@ -58,26 +60,38 @@ bool FactorySamples::formatChunksArePlausible (const juce::File& file)
 
     const auto tag = [] (const char* name) { return (int) juce::ByteOrder::littleEndianInt (name); };
     const auto first = in.readInt();
-    if (first != tag ("RIFF") && first != tag ("RF64"))
+    const bool riff = first == tag ("RIFF") || first == tag ("RF64");
+    if (! riff && first != tag ("FORM"))
         return true;
 
-    // The same walk as the reader's: chunk after chunk from behind "WAVE",
-    // each one's end from its unsigned length, padded to an even size.
+    // The same walk as the readers': chunk after chunk from behind "WAVE" or
+    // "AIFF", each one's end from its unsigned length (little-endian in a
+    // WAV, big-endian in an AIFF), padded to an even size.
     const auto fileBytes = in.getTotalLength();
     juce::int64 position = 12;
     while (position + 8 <= fileBytes)
     {
         in.setPosition (position);
         const auto type = in.readInt();
-        const auto length = (juce::uint32) in.readInt();
-        if (type == tag ("fmt ") && position + 12 <= fileBytes)
+        const auto length = (juce::int64) (juce::uint32) (riff ? in.readInt() : in.readIntBigEndian());
+        const auto end = position + 8 + length;
+
+        // The readers allocate a metadata chunk's claimed length before
+        // reading it: one that runs past the end of the file is a lie that
+        // could cost gigabytes. The audio chunk may claim more (an RF64 file
+        // keeps its true length elsewhere); isPlausible judges its claim.
+        const bool audio = type == tag (riff ? "data" : "SSND");
+        if (! audio && end > fileBytes)
+            return false;
+
+        if (riff && type == tag ("fmt ") && position + 12 <= fileBytes)
         {
             in.skipNextBytes (2); // the format tag
             const auto channels = (juce::int64) (juce::uint16) in.readShort();
             if (channels == 0 || channels > maxChannels)
                 return false;
         }
-        position += 8 + (juce::int64) length + (juce::int64) (length & 1);
+        position = riff ? end + (length & 1) : end + (end & 1);
     }
     return true;
 }
@@ -89,7 +103,7 @@ void FactorySamples::loadOnce (const juce::File& folder)
 
     for (const auto& file : listAudioFiles (folder))
     {
-        if (! formatChunksArePlausible (file))
+        if (! chunksArePlausible (file))
             continue;
 
         std::unique_ptr<juce::AudioFormatReader> reader (formats->createReaderFor (file));

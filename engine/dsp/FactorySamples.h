@@ -52,11 +52,14 @@ public:
 
 private:
     static bool isPlausible (const juce::AudioFormatReader& reader, juce::int64 fileBytes) noexcept;
-    /** False for a RIFF or RF64 file any of whose format chunks claims no
-        channels or more than maxChannels: the framework's WAV reader builds
-        a speaker layout of every claimed channel before anyone can look at
-        the count, and past 128 of them that layout is undefined behaviour. */
-    static bool formatChunksArePlausible (const juce::File& file);
+    /** False for a WAV (RIFF or RF64) or AIFF file whose chunk headers the
+        framework's readers would trust to their cost: a metadata chunk that
+        claims to run past the end of the file (the reader allocates and walks
+        what it claims), or a WAV format chunk that claims no channels or more
+        than maxChannels (the reader builds a speaker layout of every claimed
+        channel before anyone can look at the count, and past 128 of them that
+        layout is undefined behaviour). */
+    static bool chunksArePlausible (const juce::File& file);
 
     std::unique_ptr<juce::AudioFormatManager> formats;
     juce::OwnedArray<juce::AudioBuffer<float>> samples;
