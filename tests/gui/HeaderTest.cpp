@@ -78,25 +78,6 @@ struct HeaderFixture : ::testing::Test
     }
 };
 
-/** The rows of the open menu: "text" for items, "-" for separators, with
-    "[x]" after ticked items. */
-juce::StringArray openMenuRows()
-{
-    juce::StringArray rows;
-    auto* window = waitForMenuWindow();
-    if (window == nullptr)
-        return rows;
-    for (auto* row : menuRows (*window))
-    {
-        auto text = menuRowText (*row);
-        if (text.isEmpty())
-            text = "-";
-        if (auto* handler = row->getAccessibilityHandler(); handler != nullptr && handler->getCurrentState().isChecked())
-            text << " [x]";
-        rows.add (text);
-    }
-    return rows;
-}
 }
 
 TEST_F (HeaderFixture, ChildrenInOrderAtTheirPlacesWithTheirSetUp)

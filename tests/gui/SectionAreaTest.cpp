@@ -6,6 +6,7 @@
 #include "support/EngineCallRecorder.h"
 #include "support/MessagePump.h"
 #include "support/Pixels.h"
+#include "support/SectionFixture.h"
 #include "ui/editor/EditorComponent.h"
 #include "ui/editor/EffectComponent.h"
 #include "ui/editor/GlissaroAudioProcessorEditor.h"
@@ -23,56 +24,6 @@ namespace talvora::gui
 {
 namespace
 {
-struct SectionFixture : ::testing::Test
-{
-    GlissaroAudioProcessor processor;
-    MEngine& engine = processor.getEngine();
-    std::unique_ptr<GlissaroAudioProcessorEditor> editor;
-
-    ~SectionFixture() override
-    {
-        editor.reset();
-        pumpPending();
-    }
-
-    EditorComponent& area()
-    {
-        if (editor == nullptr)
-            editor.reset (new GlissaroAudioProcessorEditor (processor));
-        return *editor->getMainComponent()->editorComponent;
-    }
-
-    template <typename Panel>
-    Panel& panel()
-    {
-        for (auto& child : area().panels)
-            if (auto* found = dynamic_cast<Panel*> (child.get()))
-                return *found;
-        throw std::runtime_error ("no such panel");
-    }
-
-    /** Writes values as the engine's other clients do, then broadcasts. */
-    void setValues (std::initializer_list<std::pair<int, float>> values)
-    {
-        for (auto [id, value] : values)
-            engine.setValueNotifyingHost (id, value, 0);
-        engine.sendSynchronousChangeMessage();
-    }
-};
-
-/** The engine writes of the recorded calls, "ID=VALUE", in order. */
-juce::StringArray writes (const EngineCallRecorder& recorder)
-{
-    juce::StringArray result;
-    for (auto& call : recorder.getCalls())
-        if (call.startsWith ("set "))
-        {
-            auto parts = juce::StringArray::fromTokens (call, " ", {});
-            result.add (parts[1] + "=" + parts[2]);
-        }
-    return result;
-}
-
 void collectKnobs (juce::Component& parent, juce::Array<RotaryKnob*>& knobs)
 {
     for (auto* child : parent.getChildren())
@@ -118,7 +69,7 @@ TEST_F (SectionFixture, EveryKnobIsBoundAndItsValueBoxIs42Wide)
 {
     juce::Array<RotaryKnob*> knobs;
     collectKnobs (area(), knobs);
-    EXPECT_EQ (knobs.size(), 17);
+    EXPECT_EQ (knobs.size(), 29);
     for (auto* knob : knobs)
     {
         EXPECT_EQ (knob->getWidth(), 42) << knob->parameterId;
@@ -241,12 +192,10 @@ TEST_F (SectionFixture, PanelActionsWriteInOrder)
     };
     for (auto& c : cases)
     {
-        for (auto [id, value] : c.before)
-            engine.setValueNotifyingHost (id, value, 0);
-        engine.sendSynchronousChangeMessage();
+        setValues (c.before);
         recorder.clear();
         c.action();
-        EXPECT_EQ (writes (recorder).joinIntoString ("|"), c.expected) << c.what;
+        EXPECT_EQ (writes (recorder), c.expected) << c.what;
     }
     EXPECT_TRUE (effect.onButton->getToggleState() == false);
     setValues ({ { 104, 0.0f } });

@@ -4,6 +4,7 @@
 
 #include "ArtPainter.h"
 #include "EditorArt.h"
+#include "PanelArt.h"
 
 #include <iostream>
 
@@ -42,6 +43,7 @@ int main (int argc, char** argv)
     const auto boldFont = resourceFolder.getChildFile ("QuicksandBold.otf");
     const bool ok = writeAll (talvora::art::paintResourceImages(), resourceFolder)
                  && writeAll (talvora::art::paintOtherImages(), otherFolder)
-                 && writeAll (talvora::art::paintEditorImages (boldFont), otherFolder);
+                 && writeAll (talvora::art::paintEditorImages (boldFont), otherFolder)
+                 && writeAll (talvora::art::paintPanelImages(), otherFolder);
     return ok ? 0 : 1;
 }

@@ -57,6 +57,15 @@ std::unique_ptr<juce::TextButton> SectionPanel::makeToggle (const juce::String& 
     return button;
 }
 
+std::unique_ptr<MComboBox> SectionPanel::makeComboBox (const juce::String& tooltip, MComboBox::Listener& listener)
+{
+    auto box = std::make_unique<MComboBox> ("new component");
+    box->setTooltip (tooltip);
+    box->addListener (&listener);
+    addAndMakeVisible (*box);
+    return box;
+}
+
 float SectionPanel::read (int id) const
 {
     return engine != nullptr ? engine->getValue (id, 0) : 0.0f;

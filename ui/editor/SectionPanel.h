@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/editor/EngineBase.h"
+#include "ui/widgets/MComboBox.h"
 #include "ui/widgets/RotaryKnob.h"
 
 #include <memory>
@@ -46,6 +47,9 @@ protected:
                                               juce::Justification justification = juce::Justification::centred);
     /** An empty 25 x 25 text button that toggles on click, grey in both states. */
     std::unique_ptr<juce::TextButton> makeToggle (const juce::String& tooltip, juce::Button::Listener& listener);
+    /** A combo box named "new component" with the tooltip and the listener;
+        the panel adds its items and any further settings. */
+    std::unique_ptr<MComboBox> makeComboBox (const juce::String& tooltip, MComboBox::Listener& listener);
 
     /** The switch value of a toggle state. */
     static float switchValue (const juce::Button& button) { return button.getToggleState() ? 1.0f : 0.0f; }

@@ -23,15 +23,15 @@ public:
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
 
+    /** Shows the engine value as text (six significant digits), unless the
+        user is typing. */
+    void refreshText();
+
     int parameterId = -1;
     int subIndex = 0;
     bool rendersTalvora = false;
 
 private:
-    /** The engine value as text (six significant digits), unless the user
-        is typing. */
-    void refreshText();
-
     juce::Point<int> dragStart, lastDragPosition;
     double startValue = 0.0;
 

@@ -163,4 +163,22 @@ juce::String menuRowText (juce::Component& row)
     auto* handler = row.getAccessibilityHandler();
     return handler != nullptr ? handler->getTitle() : juce::String();
 }
+
+juce::StringArray openMenuRows()
+{
+    juce::StringArray rows;
+    auto* window = waitForMenuWindow();
+    if (window == nullptr)
+        return rows;
+    for (auto* row : menuRows (*window))
+    {
+        auto text = menuRowText (*row);
+        if (text.isEmpty())
+            text = "-";
+        if (auto* handler = row->getAccessibilityHandler(); handler != nullptr && handler->getCurrentState().isChecked())
+            text << " [x]";
+        rows.add (text);
+    }
+    return rows;
+}
 }

@@ -49,4 +49,7 @@ juce::Array<juce::Component*> menuRows (juce::Component& menuWindow);
 
 /** A menu row's text, as JUCE tells it to accessibility clients. */
 juce::String menuRowText (juce::Component& row);
+/** Waits for a popup menu window and gives its rows: "text" for items, "-"
+    for separators, with " [x]" after ticked items; empty when none shows. */
+juce::StringArray openMenuRows();
 }
