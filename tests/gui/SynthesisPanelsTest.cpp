@@ -86,6 +86,13 @@ TEST_F (PanelsFixture, ControlsSitAtTheirPlacesAndTheBoxesOfferTheirItems)
         { "ACTIVE hit area", f.activeHitArea.get(), { 25, 75, 50, 24 } },
     });
     EXPECT_EQ (itemsOf (*f.typeBox), "LP 1=2|LP 2=3|LP 4=5|LP 1 BP 2=6|LP 2 BP 2=7|BP 2=8|BP 4=9|HP 1=12|HP 2=13|HP 4=15");
+    for (auto [tab, width] : { std::pair { f.mainTab.get(), 66 }, { f.preTab.get(), 65 } })
+    {
+        EXPECT_EQ (tab->getNormalImage().getBounds(), juce::Rectangle<int> (width, 18)) << tab->getName();
+        EXPECT_EQ (tab->getDownImage().getBounds(), juce::Rectangle<int> (width, 18)) << tab->getName();
+    }
+    EXPECT_EQ (f.mainLight->getNormalImage().getBounds(), juce::Rectangle<int> (8, 8));
+    EXPECT_EQ (f.mainLight->getDownImage().getBounds(), juce::Rectangle<int> (8, 8));
     // The hit area lies over the caption, the lights and captions over the tabs.
     EXPECT_GT (f.getIndexOfChildComponent (f.activeHitArea.get()), f.getIndexOfChildComponent (f.activeCaption.get()));
     EXPECT_GT (f.getIndexOfChildComponent (f.mainCaption.get()), f.getIndexOfChildComponent (f.preTab.get()));

@@ -91,13 +91,9 @@ void LFO1Component::writeLfo (int id, float value)
 
 void LFO1Component::labelTextChanged (juce::Label* label)
 {
-    int id = -1;
-    if (label == numeratorLabel.get())
-        id = P::lfoNumerator;
-    else if (label == denominatorLabel.get())
-        id = P::lfoDenominator;
-    else
+    if (label != numeratorLabel.get() && label != denominatorLabel.get())
         return;
+    const int id = label == numeratorLabel.get() ? P::lfoNumerator : P::lfoDenominator;
 
     // A text without a leading number reads as 0, which the engine stores as 1.
     writeLfo (id, (float) label->getText().getDoubleValue());
