@@ -233,6 +233,10 @@ TEST_F (KeyboardFixture, ADragPlaysAGlissandoAndAHeldKeyIsDrawnDown)
     ASSERT_EQ (log.notes.size(), 4u);
     EXPECT_TRUE (! log.notes[3].on && log.notes[3].note == 62);
     EXPECT_FALSE (soundingOn (62));
+
+    ASSERT_TRUE (pumpUntil ([&] { return ! keys().isKeyShownDown (62); }));
+    const auto hovered = juce::Colour (KeyboardControl::whiteKeyColour).overlaidWith (juce::Colour (0x80e9a347));
+    EXPECT_TRUE (pixelIs (paintComponent (bar), held.x, held.y, hovered)) << "released, still under the mouse";
 }
 
 TEST_F (KeyboardFixture, NotesGoOutOnTheEnginesChannelOrChannelOneForOmni)

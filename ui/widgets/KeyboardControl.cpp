@@ -85,7 +85,7 @@ juce::Colour KeyboardControl::keyColour (int note, juce::Colour base) const
     auto colour = base;
     if (isKeyShownDown (note))
         colour = findColour (juce::MidiKeyboardComponent::keyDownOverlayColourId);
-    if (note == getHoveredKey())
+    if (isKeyHovered (note))
         colour = colour.overlaidWith (findColour (juce::MidiKeyboardComponent::mouseOverKeyOverlayColourId));
     if (! isKeyEnabled (note))
         colour = colour.overlaidWith (juce::Colour (disabledOverlayColour));

@@ -118,9 +118,9 @@ int MKeyboardComponent::getOutputChannel() const
     return channel >= 1 && channel <= 16 ? channel : midiChannel;
 }
 
-int MKeyboardComponent::getHoveredKey() const noexcept
+bool MKeyboardComponent::isKeyHovered (int note) const noexcept
 {
-    return mouseOverNotes[0];
+    return std::find (mouseOverNotes.begin(), mouseOverNotes.end(), note) != mouseOverNotes.end();
 }
 
 void MKeyboardComponent::repaintKey (int note)

@@ -65,7 +65,8 @@ public:
 
     // The state as shown
     bool isKeyShownDown (int note) const { return state.isNoteOnForChannels (midiInChannelMask, note); }
-    int getHoveredKey() const noexcept;
+    /** Whether any mouse source is over the key. */
+    bool isKeyHovered (int note) const noexcept;
 
     // Component
     void resized() override;
