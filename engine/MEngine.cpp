@@ -42,6 +42,8 @@ MEngine::MEngine (juce::AudioProcessor* owner, MillisecondClock& c)
         value.store (0.0f);
 
     keyboardState.reset();
+    // Room for a full editor queue plus a note-off on every channel and key.
+    editorMidiBuffer.ensureSize (16 * (EditorMidiQueue::capacity + 16 * 128));
     markParametersChanged();
 
     // The model table comes before the parameters: "Talv-Type" ranges over it.
@@ -174,6 +176,24 @@ void MEngine::processMidiBuffer (juce::MidiBuffer& midi)
         for (const auto metadata : heldMidi)
             handleMidiMessage (metadata.getMessage());
         heldMidi.clear();
+    }
+
+    // Then what the editor played since the last block: the keyboard state
+    // shows it as it would incoming MIDI (under the state's own lock, which
+    // also guards its listener list). The buffer's room was reserved at
+    // construction, so adding to it allocates nothing.
+    editorMidiBuffer.clear();
+    editorMidi.drain ([this] (const juce::MidiMessage& message) { editorMidiBuffer.addEvent (message, 0); });
+    if (! editorMidiBuffer.isEmpty())
+    {
+        keyboardState.processNextMidiBuffer (editorMidiBuffer, 0, 1, false);
+        for (const auto metadata : editorMidiBuffer)
+        {
+            const auto message = metadata.getMessage();
+            pendingMidi.forgetDroppedNote (message);
+            handleMidiMessage (message);
+        }
+        editorMidiBuffer.clear();
     }
 
     for (const auto metadata : midi)

@@ -2,6 +2,7 @@
 
 #include "engine/AudioBusyGuard.h"
 #include "engine/ContentFolders.h"
+#include "engine/EditorMidiQueue.h"
 #include "engine/MidiFilter.h"
 #include "engine/ModelTable.h"
 #include "engine/ParameterSlot.h"
@@ -70,6 +71,12 @@ public:
     /** From the audio thread, or from the message thread with pitch-wheel
         messages only (the editor's pitch-bend controls). */
     void handleMidiMessage (const juce::MidiMessage& message);
+    /** Message thread: a note the editor plays (the on-screen keyboard). It
+        reaches the audio thread through a lock-free queue and is handled at
+        the start of the next block that runs, as incoming MIDI is; the
+        keyboard state shows it from then on. False when it was lost (the
+        queue was full because no block ran for a long time). */
+    bool postEditorMidi (const juce::MidiMessage& message) noexcept { return editorMidi.push (message); }
 
     void audioDeviceIOCallbackWithContext (const float* const* inputChannelData, int numInputChannels,
                                            float* const* outputChannelData, int numOutputChannels,
@@ -408,6 +415,8 @@ private:
     /** MIDI kept back while busy, on its way into the next block. */
     juce::MidiBuffer heldMidi;
     PendingMidiQueue pendingMidi;
+    EditorMidiQueue editorMidi;
+    juce::MidiBuffer editorMidiBuffer;
     /** The drive on the mixed voices, then the master gain ("Main Volume"). */
     DriveEffect drive;
     GainRamp masterGainRamp { 1.0f };

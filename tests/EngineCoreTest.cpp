@@ -1,4 +1,5 @@
 #include "engine/GlissaroAudioProcessor.h"
+#include "engine/EditorMidiQueue.h"
 #include "engine/GlobalSettings.h"
 #include "engine/MTalvoraPool.h"
 #include "engine/PendingMidiQueue.h"
@@ -171,6 +172,91 @@ TEST (PendingMidi, ADroppedNoteOnsMarkEndsWithTheKeysNextNote)
     queue.push (MidiMessage::noteOff (2, 61), 120);
     drainCountingNoteOffs (150);
     EXPECT_EQ (offs, 1);
+}
+
+TEST (EditorMidi, KeepsOrderAndAFullQueueStillReleasesEveryNote)
+{
+    using juce::MidiMessage;
+    EditorMidiQueue queue;
+    juce::StringArray seen;
+    auto drain = [&]
+    {
+        seen.clear();
+        queue.drain ([&] (const MidiMessage& m) { seen.add (m.getDescription()); });
+    };
+
+    EXPECT_TRUE (queue.push (MidiMessage::noteOn (1, 60, (juce::uint8) 90)));
+    EXPECT_TRUE (queue.push (MidiMessage::noteOff (1, 60, (juce::uint8) 0)));
+    EXPECT_TRUE (queue.push (MidiMessage::noteOn (2, 61, (juce::uint8) 90)));
+    EXPECT_FALSE (queue.push (MidiMessage::createSysExMessage ("abcd", 4)));
+    drain();
+    juce::StringArray expected;
+    expected.add (MidiMessage::noteOn (1, 60, (juce::uint8) 90).getDescription());
+    expected.add (MidiMessage::noteOff (1, 60, (juce::uint8) 0).getDescription());
+    expected.add (MidiMessage::noteOn (2, 61, (juce::uint8) 90).getDescription());
+    EXPECT_EQ (seen, expected);
+    drain();
+    EXPECT_TRUE (seen.isEmpty());
+
+    // Nothing drains for a long time: the ring fills up.
+    for (int i = 0; i < EditorMidiQueue::capacity; ++i)
+        ASSERT_TRUE (queue.push (MidiMessage::controllerEvent (1, 1, i % 128)));
+    EXPECT_FALSE (queue.push (MidiMessage::noteOn (1, 70, (juce::uint8) 90))) << "a note-on is lost";
+    EXPECT_TRUE (queue.push (MidiMessage::noteOff (3, 62, (juce::uint8) 0)));
+    EXPECT_TRUE (queue.push (MidiMessage::noteOff (16, 62, (juce::uint8) 0)));
+    drain();
+    ASSERT_EQ (seen.size(), EditorMidiQueue::capacity + 2);
+    EXPECT_EQ (seen[EditorMidiQueue::capacity], MidiMessage::noteOff (3, 62, (juce::uint8) 0).getDescription())
+        << "the kept note-offs come after the ring";
+    EXPECT_EQ (seen[EditorMidiQueue::capacity + 1], MidiMessage::noteOff (16, 62, (juce::uint8) 0).getDescription());
+    drain();
+    EXPECT_TRUE (seen.isEmpty());
+}
+
+TEST (EditorMidi, NotesFromAnotherThreadPlayWithoutAllocatingAndNoneSticks)
+{
+    GlissaroAudioProcessor processor;
+    auto& engine = processor.getEngine();
+    processor.prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+
+    auto block = [&]
+    {
+        midi.clear();
+        test::RealtimeGuard guard;
+        processor.processBlock (buffer, midi);
+        return guard.getAllocations();
+    };
+
+    ASSERT_TRUE (engine.postEditorMidi (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100)));
+    EXPECT_EQ (block(), 0);
+    EXPECT_TRUE (engine.keyboardState.isNoteOn (1, 60)) << "the keyboard state shows what the engine took";
+    EXPECT_EQ (engine.getVoiceManager().getNumSoundingVoices(), 1);
+    ASSERT_TRUE (engine.postEditorMidi (juce::MidiMessage::noteOff (1, 60, (juce::uint8) 0)));
+    EXPECT_EQ (block(), 0);
+    EXPECT_FALSE (engine.keyboardState.isNoteOn (1, 60));
+
+    // The editor plays while the audio runs; every note it starts it ends.
+    std::atomic<bool> done { false };
+    std::thread editor ([&]
+    {
+        for (int i = 0; i < 3000; ++i)
+        {
+            const int key = 48 + i % 24;
+            engine.postEditorMidi (juce::MidiMessage::noteOn (1, key, (juce::uint8) 100));
+            engine.postEditorMidi (juce::MidiMessage::noteOff (1, key, (juce::uint8) 0));
+        }
+        done = true;
+    });
+    int allocations = 0;
+    while (! done.load())
+        allocations += block();
+    editor.join();
+    allocations += block();
+    EXPECT_EQ (allocations, 0);
+    for (int key = 48; key < 72; ++key)
+        EXPECT_FALSE (engine.keyboardState.isNoteOn (1, key)) << key;
 }
 
 TEST (EngineBusy, ANoteReleasedWhileBusyStopsAfterAnEarlierLateNoteOn)

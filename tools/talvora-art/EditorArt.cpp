@@ -203,6 +203,58 @@ const juce::Rectangle<float> plateFields[] = {
     { 10, 418, 654, 106 }, { 670, 418, 200, 106 }, { 874, 418, 96, 106 },
 };
 
+/** The end pieces of the keyboard bar (89 high): the header's bar colours
+    with its brushed lines; the left one (98 wide) holds a well for the pitch
+    wheel and, beside the three wheel buttons, marks for top, centre and
+    bottom; the right one (96 wide) a well for the voice count. */
+juce::Image paintKeyboardSide (bool left)
+{
+    const int width = left ? 98 : 96, height = 89;
+    auto big = canvas (width, height);
+    juce::Graphics g (big);
+    const auto all = juce::Rectangle<float> ((float) width * over, (float) height * over);
+
+    g.setGradientFill (juce::ColourGradient (barTop, 0.0f, 0.0f, barBottom, 0.0f, all.getHeight(), false));
+    g.fillRect (all);
+    g.setColour (juce::Colours::white.withAlpha (0.025f));
+    for (int y = 0; y < height * (int) over; y += 3)
+        g.fillRect (0.0f, (float) y, all.getWidth(), 1.0f);
+
+    auto px = [] (float x, float y, float w, float h) { return juce::Rectangle<float> (x * over, y * over, w * over, h * over); };
+    if (left)
+    {
+        // The wheel sits at (27, 4, 14, 79) of this image.
+        paintWell (g, px (22.0f, 1.0f, 24.0f, 86.0f), 4.0f * over, juce::Colour (0xff1b1c1e));
+        const float markX = 84.0f;
+        const float centres[] = { 15.5f, 45.5f, 76.5f };
+        for (int i = 0; i < 3; ++i)
+        {
+            const auto area = px (markX, centres[i] - 4.0f, 8.0f, 8.0f);
+            if (i == 1)
+            {
+                g.setColour (buttonGrey);
+                g.fillRect (area.withSizeKeepingCentre (area.getWidth(), 2.0f * over));
+            }
+            else
+            {
+                paintIcon (g, i == 0 ? Icon::up : Icon::down, area, buttonGrey);
+            }
+        }
+    }
+    else
+    {
+        // The voice readout sits at (16..78, 24..42) of this image.
+        paintWell (g, px (14.0f, 22.0f, 68.0f, 22.0f), 3.0f * over, juce::Colour (0xff1b1c1e));
+    }
+
+    // A dark seam where the piece meets the keyboard.
+    g.setColour (juce::Colours::black.withAlpha (0.6f));
+    g.fillRect (left ? all.getWidth() - 1.0f * over : 0.0f, 0.0f, 1.0f * over, all.getHeight());
+    // Opaque to the last pixel: the resampler leaves the outer edges a little
+    // transparent, and these pieces end the editor on both sides.
+    return downscale (big, width, height).convertedToFormat (juce::Image::RGB);
+}
+
 juce::Image paintFrontPlate (const juce::Typeface::Ptr& face)
 {
     constexpr int width = 980, height = 529;
@@ -266,6 +318,8 @@ juce::Array<NamedImage> paintEditorImages (const juce::File& boldFontFile)
     add ("settings_button", paintButton (33, 30, Icon::gear, false));
     add ("maker_logo", paintMakerLogo (face));
     add ("front_plate", paintFrontPlate (face));
+    add ("keyboard_left", paintKeyboardSide (true));
+    add ("keyboard_right", paintKeyboardSide (false));
     return images;
 }
 }
