@@ -43,6 +43,8 @@ TEST (CubicInterpolation, EveryBlockReadsExactlyAsTheSampleBySampleFormula)
     const float inf = std::numeric_limits<float>::infinity();
     struct Case { const char* name; float start, step; float odd; };
     // Each block: 64 positions from start by step; "odd" replaces position 17.
+    // Both the eight- and the four-sample path (one of them when the processor has no AVX2).
+    for (bool wide : { true, false })
     for (auto c : { Case { "inside the ring", 300.25f, 0.7f, 301.0f },
                     Case { "across the ring end", 1000.5f, 1.01f, 1023.999f },
                     Case { "just below zero", -3.3f, 0.05f, -0.0001f },
@@ -54,6 +56,8 @@ TEST (CubicInterpolation, EveryBlockReadsExactlyAsTheSampleBySampleFormula)
                     Case { "past the direct range", 100.0f, 1.0f, 2.0e9f } })
     {
         SCOPED_TRACE (c.name);
+        SCOPED_TRACE (wide ? "eight samples at a time" : "four samples at a time");
+        allowWideCubicReads (wide);
         float positions[64], out[64];
         for (int k = 0; k < 64; ++k)
             positions[k] = c.start + c.step * (float) k;
@@ -67,4 +71,5 @@ TEST (CubicInterpolation, EveryBlockReadsExactlyAsTheSampleBySampleFormula)
             ASSERT_TRUE (std::isfinite (out[k]));
         }
     }
+    allowWideCubicReads (true);
 }

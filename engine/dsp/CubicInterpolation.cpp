@@ -1,5 +1,6 @@
 #include "engine/dsp/CubicInterpolation.h"
 
+#include <atomic>
 #include <cmath>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -8,6 +9,16 @@
  #define TALVORA_HAS_SSE2_CUBIC 1
 #else
  #define TALVORA_HAS_SSE2_CUBIC 0
+#endif
+
+// GCC and Clang on x86-64 also build an AVX2 path, taken when the processor
+// and the system support it (the binary itself needs only SSE2).
+#if TALVORA_HAS_SSE2_CUBIC && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+ #include <immintrin.h>
+ #define TALVORA_HAS_AVX2_CUBIC 1
+ #define TALVORA_AVX2 __attribute__ ((target ("avx2")))
+#else
+ #define TALVORA_HAS_AVX2_CUBIC 0
 #endif
 
 namespace talvora
@@ -110,6 +121,79 @@ void readDirect (float* out, const float* ring, const float* positions, int mask
         _mm_storeu_ps (out + i, evaluateFour (y0, y1, y2, y3, t));
     }
 }
+
+#if TALVORA_HAS_AVX2_CUBIC
+std::atomic<bool> wideReadsAllowed { true };
+
+bool useWideReads() noexcept
+{
+    return __builtin_cpu_supports ("avx2") && wideReadsAllowed.load (std::memory_order_relaxed);
+}
+
+/** evaluate() on eight samples, in the same operations and order (no fused
+    multiply-adds, so the results equal the four-sample path's). */
+TALVORA_AVX2 inline __m256 evaluateEight (__m256 y0, __m256 y1, __m256 y2, __m256 y3, __m256 t)
+{
+    const __m256 half = _mm256_set1_ps (0.5f);
+    const __m256 c1 = _mm256_mul_ps (half, _mm256_sub_ps (y2, y0));
+    const __m256 c3 = _mm256_add_ps (_mm256_mul_ps (_mm256_set1_ps (1.5f), _mm256_sub_ps (y1, y2)),
+                                     _mm256_mul_ps (half, _mm256_sub_ps (y3, y0)));
+    const __m256 c2 = _mm256_sub_ps (_mm256_add_ps (_mm256_sub_ps (y0, y1), c1), c3);
+    return _mm256_add_ps (y1, _mm256_mul_ps (t, _mm256_add_ps (c1, _mm256_mul_ps (t, _mm256_add_ps (c2, _mm256_mul_ps (t, c3))))));
+}
+
+/** The four neighbours of samples a (low half) and b (high half). */
+TALVORA_AVX2 inline __m256 neighbourPair (const float* ring, int a, int b)
+{
+    return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (ring + a)), _mm_loadu_ps (ring + b), 1);
+}
+
+/** readDirect eight samples at a time. */
+TALVORA_AVX2 void readDirectEight (float* out, const float* ring, const float* positions, int mask)
+{
+    const __m256i maskVector = _mm256_set1_epi32 (mask);
+    const __m256i lastSideBySide = _mm256_set1_epi32 (mask - 3);
+    const __m256i two = _mm256_set1_epi32 (2);
+    for (int i = 0; i < 64; i += 8)
+    {
+        const __m256 p = _mm256_loadu_ps (positions + i);
+        __m256i f = _mm256_cvttps_epi32 (p);
+        f = _mm256_add_epi32 (f, _mm256_castps_si256 (_mm256_cmp_ps (_mm256_cvtepi32_ps (f), p, _CMP_GT_OQ)));
+        const __m256 t = _mm256_sub_ps (p, _mm256_cvtepi32_ps (f));
+        const __m256i first = _mm256_and_si256 (_mm256_sub_epi32 (f, two), maskVector);
+
+        alignas (32) int index[8];
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (index), first);
+        __m256 y0, y1, y2, y3;
+        if (_mm256_movemask_epi8 (_mm256_cmpgt_epi32 (first, lastSideBySide)) == 0)
+        {
+            // Rows of samples (0, 4), (1, 5), (2, 6), (3, 7), transposed within each half.
+            const __m256 r0 = neighbourPair (ring, index[0], index[4]);
+            const __m256 r1 = neighbourPair (ring, index[1], index[5]);
+            const __m256 r2 = neighbourPair (ring, index[2], index[6]);
+            const __m256 r3 = neighbourPair (ring, index[3], index[7]);
+            const __m256 low01 = _mm256_unpacklo_ps (r0, r1), low23 = _mm256_unpacklo_ps (r2, r3);
+            const __m256 high01 = _mm256_unpackhi_ps (r0, r1), high23 = _mm256_unpackhi_ps (r2, r3);
+            y0 = _mm256_shuffle_ps (low01, low23, _MM_SHUFFLE (1, 0, 1, 0));
+            y1 = _mm256_shuffle_ps (low01, low23, _MM_SHUFFLE (3, 2, 3, 2));
+            y2 = _mm256_shuffle_ps (high01, high23, _MM_SHUFFLE (1, 0, 1, 0));
+            y3 = _mm256_shuffle_ps (high01, high23, _MM_SHUFFLE (3, 2, 3, 2));
+        }
+        else
+        {
+            alignas (32) float n[4][8];
+            for (int j = 0; j < 8; ++j)
+                for (int k = 0; k < 4; ++k)
+                    n[k][j] = ring[(index[j] + k) & mask];
+            y0 = _mm256_load_ps (n[0]);
+            y1 = _mm256_load_ps (n[1]);
+            y2 = _mm256_load_ps (n[2]);
+            y3 = _mm256_load_ps (n[3]);
+        }
+        _mm256_storeu_ps (out + i, evaluateEight (y0, y1, y2, y3, t));
+    }
+}
+#endif
 #else
 void readDirect (float* out, const float* ring, const float* positions, int mask)
 {
@@ -150,6 +234,13 @@ void interpolateCubic (float* out, const float* ring, const float* positions, in
 
     if (allDirect (positions, ringLength))
     {
+#if TALVORA_HAS_AVX2_CUBIC
+        if (useWideReads())
+        {
+            readDirectEight (out, ring, positions, mask);
+            return;
+        }
+#endif
         readDirect (out, ring, positions, mask);
         return;
     }
@@ -171,5 +262,16 @@ void interpolateCubic (float* out, const float* ring, const float* positions, in
         y3[i] = ring[(f + 1) & mask];
     }
     evaluate (out, y0, y1, y2, y3, frac);
+}
+
+bool allowWideCubicReads (bool allowed)
+{
+#if TALVORA_HAS_AVX2_CUBIC
+    wideReadsAllowed.store (allowed, std::memory_order_relaxed);
+    return __builtin_cpu_supports ("avx2");
+#else
+    (void) allowed;
+    return false;
+#endif
 }
 }
