@@ -1,4 +1,5 @@
 #include "engine/dsp/CubicInterpolation.h"
+#include "support/VectorPathChoice.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,7 @@ TEST (CubicInterpolation, EveryBlockReadsExactlyAsTheSampleBySampleFormula)
     {
         SCOPED_TRACE (c.name);
         SCOPED_TRACE (wide ? "eight samples at a time" : "four samples at a time");
-        allowWideCubicReads (wide);
+        test::VectorPathChoice chosen (wide);
         float positions[64], out[64];
         for (int k = 0; k < 64; ++k)
             positions[k] = c.start + c.step * (float) k;
@@ -71,5 +72,4 @@ TEST (CubicInterpolation, EveryBlockReadsExactlyAsTheSampleBySampleFormula)
             ASSERT_TRUE (std::isfinite (out[k]));
         }
     }
-    allowWideCubicReads (true);
 }

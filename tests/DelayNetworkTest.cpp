@@ -1,9 +1,8 @@
 #include "engine/dsp/DelayNetwork.h"
 
-#include "engine/dsp/CubicInterpolation.h"
-
 #include "support/RealtimeGuard.h"
 #include "support/SignalAnalysis.h"
+#include "support/VectorPathChoice.h"
 
 #include <gtest/gtest.h>
 
@@ -436,13 +435,7 @@ TEST (DelayNetworkTest, ReadsStayInsideTheRingForLongDelaysAndDeepModulation)
 
 TEST (DelayNetworkTest, EightAndFourSampleCubicReadsRenderTheSameCloud)
 {
-    struct ReadPath
-    {
-        explicit ReadPath (bool wide) : available (allowWideCubicReads (wide)) {}
-        ~ReadPath() { allowWideCubicReads (true); }
-        bool available;
-    };
-    if (! ReadPath (true).available)
+    if (! test::VectorPathChoice (true).wideAvailable)
         GTEST_SKIP() << "this processor has no eight-sample path";
 
     // The pool's stores are only as long as their longest tap, so reads keep
@@ -457,7 +450,7 @@ TEST (DelayNetworkTest, EightAndFourSampleCubicReadsRenderTheSameCloud)
         Output rendered[2];
         for (int path = 0; path < 2; ++path)
         {
-            ReadPath chosen (path == 0);
+            test::VectorPathChoice chosen (path == 0);
             TestModulation modulation;
             modulation.lfoDepth = c.lfoDepth;
             modulation.env2Depth = c.env2Depth;

@@ -1,6 +1,7 @@
 #include "engine/dsp/CubicInterpolation.h"
 
-#include <atomic>
+#include "engine/dsp/WideVectorPath.h"
+
 #include <cmath>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -9,16 +10,6 @@
  #define TALVORA_HAS_SSE2_CUBIC 1
 #else
  #define TALVORA_HAS_SSE2_CUBIC 0
-#endif
-
-// GCC and Clang on x86-64 also build an AVX2 path, taken when the processor
-// and the system support it (the binary itself needs only SSE2).
-#if TALVORA_HAS_SSE2_CUBIC && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
- #include <immintrin.h>
- #define TALVORA_HAS_AVX2_CUBIC 1
- #define TALVORA_AVX2 __attribute__ ((target ("avx2")))
-#else
- #define TALVORA_HAS_AVX2_CUBIC 0
 #endif
 
 namespace talvora
@@ -122,14 +113,7 @@ void readDirect (float* out, const float* ring, const float* positions, int mask
     }
 }
 
-#if TALVORA_HAS_AVX2_CUBIC
-std::atomic<bool> wideReadsAllowed { true };
-
-bool useWideReads() noexcept
-{
-    return __builtin_cpu_supports ("avx2") && wideReadsAllowed.load (std::memory_order_relaxed);
-}
-
+#if TALVORA_HAS_SSE2_CUBIC && TALVORA_HAS_AVX2_PATH
 /** evaluate() on eight samples, in the same operations and order (no fused
     multiply-adds, so the results equal the four-sample path's). */
 TALVORA_AVX2 inline __m256 evaluateEight (__m256 y0, __m256 y1, __m256 y2, __m256 y3, __m256 t)
@@ -234,8 +218,8 @@ void interpolateCubic (float* out, const float* ring, const float* positions, in
 
     if (allDirect (positions, ringLength))
     {
-#if TALVORA_HAS_AVX2_CUBIC
-        if (useWideReads())
+#if TALVORA_HAS_SSE2_CUBIC && TALVORA_HAS_AVX2_PATH
+        if (WideVectorPath::use())
         {
             readDirectEight (out, ring, positions, mask);
             return;
@@ -262,16 +246,5 @@ void interpolateCubic (float* out, const float* ring, const float* positions, in
         y3[i] = ring[(f + 1) & mask];
     }
     evaluate (out, y0, y1, y2, y3, frac);
-}
-
-bool allowWideCubicReads (bool allowed)
-{
-#if TALVORA_HAS_AVX2_CUBIC
-    wideReadsAllowed.store (allowed, std::memory_order_relaxed);
-    return __builtin_cpu_supports ("avx2");
-#else
-    (void) allowed;
-    return false;
-#endif
 }
 }
