@@ -237,3 +237,25 @@ TEST (VectorOps, SmoothIsAOnePoleLowPassCarryingItsState)
     VectorOps::smooth (state, block.data(), 0.0f);
     EXPECT_EQ (block[0], 3.0f);
 }
+
+TEST (VectorOps, SmoothPairEqualsTwoSmooths)
+{
+    // Two different blocks and states, so a mix-up of the pair shows.
+    std::array<float, n> a {}, b {}, pairA {}, pairB {};
+    for (int i = 0; i < n; ++i)
+    {
+        a[(size_t) i] = std::sin (0.3f * (float) i) * 40.0f + 60.0f;
+        b[(size_t) i] = (float) (i % 5) * 0.2f;
+    }
+    pairA = a;
+    pairB = b;
+    float stateA = 57.0f, stateB = 0.9f, pairStateA = stateA, pairStateB = stateB;
+
+    VectorOps::smooth (stateA, a.data(), 0.995f);
+    VectorOps::smooth (stateB, b.data(), 0.995f);
+    VectorOps::smoothPair (pairStateA, pairA.data(), pairStateB, pairB.data(), 0.995f);
+    EXPECT_EQ (pairA, a);
+    EXPECT_EQ (pairB, b);
+    EXPECT_EQ (pairStateA, stateA);
+    EXPECT_EQ (pairStateB, stateB);
+}

@@ -84,5 +84,24 @@ void smooth (float& state, float* buffer, float coefficient)
 
     state = s;
 }
+
+void smoothPair (float& stateA, float* bufferA, float& stateB, float* bufferB, float coefficient)
+{
+    // The two recurrences side by side: each waits on its own previous
+    // sample only, so their latencies overlap.
+    const float rest = 1.0f - coefficient;
+    float a = stateA, b = stateB;
+
+    for (int i = 0; i < blockSize; ++i)
+    {
+        a = coefficient * a + rest * bufferA[i];
+        b = coefficient * b + rest * bufferB[i];
+        bufferA[i] = a;
+        bufferB[i] = b;
+    }
+
+    stateA = a;
+    stateB = b;
+}
 }
 }

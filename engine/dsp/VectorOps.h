@@ -42,5 +42,7 @@ namespace VectorOps
     /** One-pole smoothing in place: state = c * state + (1 - c) * buffer[i],
         then buffer[i] = state. */
     void smooth (float& state, float* buffer, float coefficient);
+    /** smooth on two separate blocks at once, with the same results. */
+    void smoothPair (float& stateA, float* bufferA, float& stateB, float* bufferB, float coefficient);
 }
 }
