@@ -39,6 +39,9 @@ TEST (CubicInterpolation, EveryBlockReadsExactlyAsTheSampleBySampleFormula)
     std::vector<float> ring (length);
     for (int i = 0; i < length; ++i)
         ring[(size_t) i] = std::sin (0.37f * (float) i) + 0.001f * (float) (i % 7);
+    // Tiny positive positions read beside this silent sample, where the output
+    // is the fraction times a slope, so every bit of the fraction shows.
+    ring[length - 1] = 0.0f;
 
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();

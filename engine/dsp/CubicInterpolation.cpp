@@ -11,6 +11,7 @@
 #else
  #define TALVORA_HAS_SSE2_CUBIC 0
 #endif
+#define TALVORA_HAS_AVX2_CUBIC (TALVORA_HAS_SSE2_CUBIC && TALVORA_HAS_AVX2_PATH)
 
 namespace talvora
 {
@@ -113,7 +114,28 @@ void readDirect (float* out, const float* ring, const float* positions, int mask
     }
 }
 
-#if TALVORA_HAS_SSE2_CUBIC && TALVORA_HAS_AVX2_PATH
+#if TALVORA_HAS_AVX2_CUBIC
+/** allDirect eight positions at a time, with the same comparisons. */
+TALVORA_AVX2 bool allDirectEight (const float* positions, double ringLength)
+{
+    const __m256 lowest = _mm256_set1_ps ((float) -ringLength);
+    const __m256 beyond = _mm256_set1_ps ((float) (largestDirectPosition - ringLength));
+    const __m256 smallest = _mm256_set1_ps ((float) (2.0 * ringLength / largestDirectPosition));
+    const __m256 magnitudeBits = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+    const __m256 zero = _mm256_setzero_ps();
+    __m256 direct = _mm256_castsi256_ps (_mm256_set1_epi32 (-1));
+    for (int i = 0; i < 64; i += 8)
+    {
+        const __m256 p = _mm256_loadu_ps (positions + i);
+        // Ordered comparisons: a NaN fails every one of them.
+        const __m256 inRange = _mm256_and_ps (_mm256_cmp_ps (p, lowest, _CMP_GE_OQ), _mm256_cmp_ps (p, beyond, _CMP_LT_OQ));
+        const __m256 exact = _mm256_or_ps (_mm256_cmp_ps (p, zero, _CMP_EQ_OQ),
+                                           _mm256_cmp_ps (_mm256_and_ps (p, magnitudeBits), smallest, _CMP_GE_OQ));
+        direct = _mm256_and_ps (direct, _mm256_and_ps (inRange, exact));
+    }
+    return _mm256_movemask_ps (direct) == 0xff;
+}
+
 /** evaluate() on eight samples, in the same operations and order (no fused
     multiply-adds, so the results equal the four-sample path's). */
 TALVORA_AVX2 inline __m256 evaluateEight (__m256 y0, __m256 y1, __m256 y2, __m256 y3, __m256 t)
@@ -216,15 +238,19 @@ void interpolateCubic (float* out, const float* ring, const float* positions, in
     float y0[64], y1[64], y2[64], y3[64], frac[64];
     const double ringLength = (double) mask + 1.0;
 
-    if (allDirect (positions, ringLength))
+#if TALVORA_HAS_AVX2_CUBIC
+    if (WideVectorPath::use())
     {
-#if TALVORA_HAS_SSE2_CUBIC && TALVORA_HAS_AVX2_PATH
-        if (WideVectorPath::use())
+        if (allDirectEight (positions, ringLength))
         {
             readDirectEight (out, ring, positions, mask);
             return;
         }
+    }
+    else
 #endif
+    if (allDirect (positions, ringLength))
+    {
         readDirect (out, ring, positions, mask);
         return;
     }
