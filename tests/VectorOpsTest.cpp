@@ -1,5 +1,6 @@
 #include "engine/dsp/VectorOps.h"
 #include "engine/dsp/VectorOpsKernels.h"
+#include "support/VectorPathChoice.h"
 
 #include <gtest/gtest.h>
 
@@ -215,6 +216,35 @@ TEST (VectorOps, ExpClampsItsInputSoTheResultStaysFinite)
         EXPECT_LT (vectorOut[(size_t) i], 1.0e-37f);
         EXPECT_GE (vectorOut[(size_t) i], 0.0f);
         EXPECT_LT (plainOut[(size_t) i], 1.0e-37f);
+    }
+}
+
+TEST (VectorOps, ExponentialsGiveTheSameBitsEightAndFourAtATime)
+{
+    if (! test::VectorPathChoice (true).wideAvailable)
+        GTEST_SKIP() << "this processor has no eight-sample path";
+
+    // Across the range, past the clamp on both sides, NaN, in place and shifted by one.
+    std::array<float, n + 1> in {};
+    for (int i = 0; i <= n; ++i)
+        in[(size_t) i] = -95.0f + 190.0f * (float) i / (float) n;
+    in[5] = quietNan;
+    in[6] = inf;
+    in[7] = 0.0f;
+    using Routine = void (*) (float*, const float*);
+    for (Routine routine : { Routine (VectorOps::copyExp), Routine (VectorOps::copyNoteToFrequency) })
+    {
+        for (int shift : { 0, 1 })
+        {
+            std::array<float, n + 1> out[2];
+            for (int path = 0; path < 2; ++path)
+            {
+                test::VectorPathChoice chosen (path == 0);
+                out[path] = in;
+                routine (out[path].data() + shift, out[path].data() + shift);
+            }
+            EXPECT_EQ (0, std::memcmp (out[0].data(), out[1].data(), sizeof (out[0]))) << "shift " << shift;
+        }
     }
 }
 
