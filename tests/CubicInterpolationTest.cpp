@@ -1,4 +1,5 @@
 #include "engine/dsp/CubicInterpolation.h"
+#include "support/VectorPathChoice.h"
 
 #include <gtest/gtest.h>
 
@@ -38,11 +39,16 @@ TEST (CubicInterpolation, EveryBlockReadsExactlyAsTheSampleBySampleFormula)
     std::vector<float> ring (length);
     for (int i = 0; i < length; ++i)
         ring[(size_t) i] = std::sin (0.37f * (float) i) + 0.001f * (float) (i % 7);
+    // Tiny positive positions read beside this silent sample, where the output
+    // is the fraction times a slope, so every bit of the fraction shows.
+    ring[length - 1] = 0.0f;
 
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     struct Case { const char* name; float start, step; float odd; };
     // Each block: 64 positions from start by step; "odd" replaces position 17.
+    // Both the eight- and the four-sample path (one of them when the processor has no AVX2).
+    for (bool wide : { true, false })
     for (auto c : { Case { "inside the ring", 300.25f, 0.7f, 301.0f },
                     Case { "across the ring end", 1000.5f, 1.01f, 1023.999f },
                     Case { "just below zero", -3.3f, 0.05f, -0.0001f },
@@ -54,6 +60,8 @@ TEST (CubicInterpolation, EveryBlockReadsExactlyAsTheSampleBySampleFormula)
                     Case { "past the direct range", 100.0f, 1.0f, 2.0e9f } })
     {
         SCOPED_TRACE (c.name);
+        SCOPED_TRACE (wide ? "eight samples at a time" : "four samples at a time");
+        test::VectorPathChoice chosen (wide);
         float positions[64], out[64];
         for (int k = 0; k < 64; ++k)
             positions[k] = c.start + c.step * (float) k;

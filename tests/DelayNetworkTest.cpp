@@ -2,6 +2,7 @@
 
 #include "support/RealtimeGuard.h"
 #include "support/SignalAnalysis.h"
+#include "support/VectorPathChoice.h"
 
 #include <gtest/gtest.h>
 
@@ -430,6 +431,42 @@ TEST (DelayNetworkTest, ReadsStayInsideTheRingForLongDelaysAndDeepModulation)
     std::vector<float> after (out.mono.begin() + start * n + 1, out.mono.end());
     ASSERT_EQ (test::firstSampleAbove (after.data(), (int) after.size(), 1e-3), longest - 1);
     EXPECT_NEAR (after[(size_t) longest - 1], 1.0f, 1e-3f);
+}
+
+TEST (DelayNetworkTest, EightAndFourSampleCubicReadsRenderTheSameCloud)
+{
+    if (! test::VectorPathChoice (true).wideAvailable)
+        GTEST_SKIP() << "this processor has no eight-sample path";
+
+    // The pool's stores are only as long as their longest tap, so reads keep
+    // straddling the ring end; the loop reads through the cubic read too.
+    struct Case { const char* name; int modulatedTaps; float lfoDepth, env2Depth; float sizePercent; };
+    for (auto c : { Case { "every tap, gentle", 32, 60.0f, -40.0f, 100.0f },
+                    Case { "some taps, deep", 12, 900.0f, 300.0f, 100.0f },
+                    Case { "every tap, short times", 32, 200.0f, 0.0f, 3.0f },
+                    Case { "loop only", 0, 100.0f, 50.0f, 100.0f } })
+    {
+        SCOPED_TRACE (c.name);
+        Output rendered[2];
+        for (int path = 0; path < 2; ++path)
+        {
+            test::VectorPathChoice chosen (path == 0);
+            TestModulation modulation;
+            modulation.lfoDepth = c.lfoDepth;
+            modulation.env2Depth = c.env2Depth;
+            auto setup = busyCloud();
+            setup.modulatedTaps = c.modulatedTaps;
+            setup.sizePercent = c.sizePercent;
+            DelayNetwork net;
+            preparePool (net, setup);
+            net.getFeedback().setDelayTime (50.0f, false, 220.0f);
+            renderCloudBlocks (net, 0, 300, modulation, rendered[path]);
+        }
+        EXPECT_GT (test::rms (rendered[0].left.data(), (int) rendered[0].left.size()), 1e-3);
+        EXPECT_EQ (rendered[0].left, rendered[1].left);
+        EXPECT_EQ (rendered[0].right, rendered[1].right);
+        EXPECT_EQ (rendered[0].mono, rendered[1].mono);
+    }
 }
 
 TEST (DelayNetworkTest, BadStoredValuesStayHarmless)

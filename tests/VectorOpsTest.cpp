@@ -1,5 +1,6 @@
 #include "engine/dsp/VectorOps.h"
 #include "engine/dsp/VectorOpsKernels.h"
+#include "support/VectorPathChoice.h"
 
 #include <gtest/gtest.h>
 
@@ -218,6 +219,35 @@ TEST (VectorOps, ExpClampsItsInputSoTheResultStaysFinite)
     }
 }
 
+TEST (VectorOps, ExponentialsGiveTheSameBitsEightAndFourAtATime)
+{
+    if (! test::VectorPathChoice (true).wideAvailable)
+        GTEST_SKIP() << "this processor has no eight-sample path";
+
+    // Across the range, past the clamp on both sides, NaN, in place and shifted by one.
+    std::array<float, n + 1> in {};
+    for (int i = 0; i <= n; ++i)
+        in[(size_t) i] = -95.0f + 190.0f * (float) i / (float) n;
+    in[5] = quietNan;
+    in[6] = inf;
+    in[7] = 0.0f;
+    using Routine = void (*) (float*, const float*);
+    for (Routine routine : { Routine (VectorOps::copyExp), Routine (VectorOps::copyNoteToFrequency) })
+    {
+        for (int shift : { 0, 1 })
+        {
+            std::array<float, n + 1> out[2];
+            for (int path = 0; path < 2; ++path)
+            {
+                test::VectorPathChoice chosen (path == 0);
+                out[path] = in;
+                routine (out[path].data() + shift, out[path].data() + shift);
+            }
+            EXPECT_EQ (0, std::memcmp (out[0].data(), out[1].data(), sizeof (out[0]))) << "shift " << shift;
+        }
+    }
+}
+
 TEST (VectorOps, SmoothIsAOnePoleLowPassCarryingItsState)
 {
     std::array<float, n> block {};
@@ -236,4 +266,26 @@ TEST (VectorOps, SmoothIsAOnePoleLowPassCarryingItsState)
     block.fill (3.0f);
     VectorOps::smooth (state, block.data(), 0.0f);
     EXPECT_EQ (block[0], 3.0f);
+}
+
+TEST (VectorOps, SmoothPairEqualsTwoSmooths)
+{
+    // Two different blocks and states, so a mix-up of the pair shows.
+    std::array<float, n> a {}, b {}, pairA {}, pairB {};
+    for (int i = 0; i < n; ++i)
+    {
+        a[(size_t) i] = std::sin (0.3f * (float) i) * 40.0f + 60.0f;
+        b[(size_t) i] = (float) (i % 5) * 0.2f;
+    }
+    pairA = a;
+    pairB = b;
+    float stateA = 57.0f, stateB = 0.9f, pairStateA = stateA, pairStateB = stateB;
+
+    VectorOps::smooth (stateA, a.data(), 0.995f);
+    VectorOps::smooth (stateB, b.data(), 0.995f);
+    VectorOps::smoothPair (pairStateA, pairA.data(), pairStateB, pairB.data(), 0.995f);
+    EXPECT_EQ (pairA, a);
+    EXPECT_EQ (pairB, b);
+    EXPECT_EQ (pairStateA, stateA);
+    EXPECT_EQ (pairStateB, stateB);
 }

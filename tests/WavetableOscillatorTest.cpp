@@ -1,6 +1,7 @@
 #include "engine/dsp/VectorOps.h"
 #include "engine/dsp/WavetableOscillator.h"
 #include "support/SignalAnalysis.h"
+#include "support/VectorPathChoice.h"
 #include "support/Spectrum.h"
 
 #include <gtest/gtest.h>
@@ -210,4 +211,28 @@ TEST (WavetableOscillator, ExtremePitchAndBadInputsStayBounded)
     WavetableOscillator silent;
     const auto none = renderConstant (silent, 60.0f, 0.0f, 2);
     EXPECT_EQ (peak (none.data(), (int) none.size()), 0.0);
+}
+
+TEST (WavetableOscillator, EightAndFourSampleReadsAgree)
+{
+    if (! test::VectorPathChoice (true).wideAvailable)
+        GTEST_SKIP() << "this processor has no eight-sample path";
+
+    // Low and high keys (table fades, shaping fading out above C7), full sync,
+    // a waveform per row, and bad inputs.
+    struct Case { int waveform; float note, shape; };
+    for (auto c : { Case { Wavetable::saw, 33.0f, 0.0f }, Case { Wavetable::saw, 61.5f, 0.6f },
+                    Case { Wavetable::square, 96.0f, 1.0f }, Case { Wavetable::square, 110.0f, 0.3f },
+                    Case { Wavetable::saw, 1.0e9f, 0.7f }, Case { Wavetable::saw, 60.0f, NAN } })
+    {
+        SCOPED_TRACE (::testing::Message() << "note " << c.note << " shape " << c.shape);
+        std::vector<float> rendered[2];
+        for (int path = 0; path < 2; ++path)
+        {
+            test::VectorPathChoice chosen (path == 0);
+            rendered[path] = renderWaveform (c.waveform, 44100.0f, c.note, c.shape, 30);
+        }
+        EXPECT_EQ (rendered[0], rendered[1]);
+        EXPECT_GT (peak (rendered[0].data(), (int) rendered[0].size()), 0.01);
+    }
 }

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__) || defined(_M_X64)
+ #include <xmmintrin.h>
+#endif
+
 namespace talvora
 {
 namespace
@@ -255,12 +259,30 @@ void BlockStore::fetchForCubicRead (const float* positions)
     if (missing.load (std::memory_order_relaxed) <= 0)
         return;
 
-    float lowest = positions[0], highest = positions[0];
+    float lowest, highest;
+#if defined(__SSE2__) || defined(_M_X64)
+    // Four running extremes from the first position on, as the plain loop:
+    // a NaN never replaces an extreme (min/max_ps keep their second operand).
+    __m128 low = _mm_set1_ps (positions[0]), high = low;
+    for (int k = 0; k < blockSize; k += 4)
+    {
+        const __m128 p = _mm_loadu_ps (positions + k);
+        low = _mm_min_ps (p, low);
+        high = _mm_max_ps (p, high);
+    }
+    alignas (16) float lows[4], highs[4];
+    _mm_store_ps (lows, low);
+    _mm_store_ps (highs, high);
+    lowest = std::min ({ lows[0], lows[1], lows[2], lows[3] });
+    highest = std::max ({ highs[0], highs[1], highs[2], highs[3] });
+#else
+    lowest = highest = positions[0];
     for (int k = 1; k < blockSize; ++k)
     {
         lowest = std::min (lowest, positions[k]);
         highest = std::max (highest, positions[k]);
     }
+#endif
     fetchRange ((int) std::floor (lowest) - 2, (int) std::floor (highest) + 1);
 }
 

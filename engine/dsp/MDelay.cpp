@@ -153,18 +153,19 @@ void MDelay::readModulated (const DelayModulationRatios& ratios) noexcept
 
     // Effective delay per sample: at least one sample (never the sample being
     // written) and short enough that the cubic read's reach stays in the ring.
-    const float maxDelay = (float) std::max (1, length - readReach + 1);
-    float* d = offsets;
-    VectorOps::copyScaled (d, offsets, -1.0f);
-    VectorOps::addScalar (d, delay);
-    VectorOps::copyClamped (d, d, 1.0f, maxDelay);
-
+    // (A NaN offset gives the longest delay.)
     // A whole position p reads ring[p - 1]: sample k (time w - 64 + k) reads
     // at w - 63 + k - d, which is exactly d samples back.
+    const float maxDelay = (float) std::max (1, length - readReach + 1);
     const int base = store->getWritePos() - (blockSize - 1);
     float positions[blockSize];
     for (int k = 0; k < blockSize; ++k)
-        positions[k] = (float) (base + k) - d[k];
+    {
+        const float wanted = delay - offsets[k];
+        const float shortEnough = wanted < maxDelay ? wanted : maxDelay;
+        const float d = shortEnough > 1.0f ? shortEnough : 1.0f;
+        positions[k] = (float) (base + k) - d;
+    }
 
     store->fetchForCubicRead (positions);
     interpolateCubic (out, store->getSamples(), positions, length - 1);
@@ -204,12 +205,46 @@ void MDelay::render (float* accumulator, float** stereoOut, const DelayModulatio
     if (stereoOut == nullptr || (! onGain.isRamping() && onGain.current == 0.0f))
         return;
 
-    VectorOps::copyScaled (stereo[0], out, leftGain);
-    VectorOps::copyScaled (stereo[1], out, rightGain);
-    float* channels[2] = { stereo[0], stereo[1] };
-    onGain.processStereo (channels);
-    VectorOps::add (stereoOut[0], stereo[0]);
-    VectorOps::add (stereoOut[1], stereo[1]);
+    if (onGain.isRamping() || std::abs (onGain.current) <= 1.0e-5f)
+    {
+        VectorOps::copyScaled (stereo[0], out, leftGain);
+        VectorOps::copyScaled (stereo[1], out, rightGain);
+        float* channels[2] = { stereo[0], stereo[1] };
+        onGain.processStereo (channels);
+        VectorOps::add (stereoOut[0], stereo[0]);
+        VectorOps::add (stereoOut[1], stereo[1]);
+        return;
+    }
+
+    // A settled density gain in one pass, rounded step by step as the path
+    // above: pan, then the gain unless it is (within 1e-5 of) 1, then the sum.
+    if (std::abs (onGain.current - 1.0f) <= 1.0e-5f)
+        addPanned (stereoOut, 1.0f, false);
+    else
+        addPanned (stereoOut, onGain.current, true);
+}
+
+void MDelay::addPanned (float** stereoOut, float gain, bool applyGain) noexcept
+{
+    float* left = stereoOut[0];
+    float* right = stereoOut[1];
+    const float l = leftGain, r = rightGain;
+    if (applyGain)
+    {
+        for (int i = 0; i < blockSize; ++i)
+        {
+            left[i] += (out[i] * l) * gain;
+            right[i] += (out[i] * r) * gain;
+        }
+    }
+    else
+    {
+        for (int i = 0; i < blockSize; ++i)
+        {
+            left[i] += out[i] * l;
+            right[i] += out[i] * r;
+        }
+    }
 }
 
 void MDelay::copyStateFrom (const MDelay& other) noexcept

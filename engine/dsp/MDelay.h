@@ -107,6 +107,8 @@ public:
 private:
     void readPlain() noexcept;
     void readModulated (const DelayModulationRatios& ratios) noexcept;
+    /** Adds out, panned and times gain (when applyGain), to both channels. */
+    void addPanned (float** stereoOut, float gain, bool applyGain) noexcept;
 
     float leftGain = 0.70710678f, rightGain = 0.70710678f;
     float stereo[2][blockSize] {};

@@ -126,8 +126,7 @@ void Oscillator::computeModulation (float baseNote, const ModulationBlocks& modu
 
 void Oscillator::render() noexcept
 {
-    VectorOps::smooth (note, pitch, smoothing);
-    VectorOps::smooth (shapeNow, shapeBuffer, smoothing);
+    VectorOps::smoothPair (note, pitch, shapeNow, shapeBuffer, smoothing);
 
     const int wave = settings.wave;
 

@@ -1,6 +1,7 @@
 #include "engine/dsp/VectorOps.h"
 
 #include "engine/dsp/VectorOpsKernels.h"
+#include "engine/dsp/WideVectorPath.h"
 
 #include <atomic>
 
@@ -37,6 +38,59 @@ namespace
 #endif
         kernels::runPlain (dst, src, op);
     }
+
+#if TALVORA_HAS_SSE2_PATH && TALVORA_HAS_AVX2_PATH
+    /** kernels::exp4 on eight lanes, in the same operations and order. */
+    TALVORA_AVX2 inline __m256 exp8 (__m256 x)
+    {
+        const __m256 one = _mm256_set1_ps (1.0f);
+
+        x = _mm256_min_ps (x, _mm256_set1_ps (expInputLimit));
+        x = _mm256_max_ps (x, _mm256_set1_ps (-expInputLimit));
+
+        __m256 k = _mm256_add_ps (_mm256_mul_ps (x, _mm256_set1_ps (1.44269504088896341f)), _mm256_set1_ps (0.5f));
+        const __m256 truncated = _mm256_cvtepi32_ps (_mm256_cvttps_epi32 (k));
+        k = _mm256_sub_ps (truncated, _mm256_and_ps (_mm256_cmp_ps (truncated, k, _CMP_GT_OS), one));
+
+        x = _mm256_sub_ps (x, _mm256_mul_ps (k, _mm256_set1_ps (0.693359375f)));
+        x = _mm256_sub_ps (x, _mm256_mul_ps (k, _mm256_set1_ps (-2.12194440e-4f)));
+
+        const __m256 r2 = _mm256_mul_ps (x, x);
+        __m256 p = _mm256_set1_ps (1.9875691500e-4f);
+        p = _mm256_add_ps (_mm256_mul_ps (p, x), _mm256_set1_ps (1.3981999507e-3f));
+        p = _mm256_add_ps (_mm256_mul_ps (p, x), _mm256_set1_ps (8.3334519073e-3f));
+        p = _mm256_add_ps (_mm256_mul_ps (p, x), _mm256_set1_ps (4.1665795894e-2f));
+        p = _mm256_add_ps (_mm256_mul_ps (p, x), _mm256_set1_ps (1.6666665459e-1f));
+        p = _mm256_add_ps (_mm256_mul_ps (p, x), _mm256_set1_ps (5.0000001201e-1f));
+        p = _mm256_add_ps (_mm256_add_ps (_mm256_mul_ps (p, r2), x), one);
+
+        const __m256i e = _mm256_add_epi32 (_mm256_cvttps_epi32 (k), _mm256_set1_epi32 (0x7f));
+        return _mm256_mul_ps (p, _mm256_castsi256_ps (_mm256_slli_epi32 (e, 23)));
+    }
+
+    /** dst = e^(src * inputGain) * outputGain eight at a time: the steps of
+        copyScaled, copyExp and scale, each rounded as there. Gains of 1 are skipped. */
+    TALVORA_AVX2 void scaledExpEight (float* dst, const float* src, float inputGain, float outputGain)
+    {
+        const __m256 in = _mm256_set1_ps (inputGain), outGain = _mm256_set1_ps (outputGain);
+        for (int i = 0; i < blockSize; i += 8)
+        {
+            __m256 x = _mm256_loadu_ps (src + i);
+            if (inputGain != 1.0f)
+                x = _mm256_mul_ps (x, in);
+            x = exp8 (x);
+            if (outputGain != 1.0f)
+                x = _mm256_mul_ps (x, outGain);
+            _mm256_storeu_ps (dst + i, x);
+        }
+    }
+
+    /** True when the exponentials may take the eight-lane path for these blocks. */
+    bool expEightFits (const float* dst, const float* src)
+    {
+        return useSimd() && WideVectorPath::use() && ! kernels::overlapsPartly (dst, src);
+    }
+#endif
 }
 
 bool useSimd()
@@ -62,10 +116,21 @@ void multiply (float* dst, const float* src)                           { run (ds
 void scale (float* dst, float gain)                                    { run (dst, dst, kernels::Scale { gain }); }
 void copyMin (float* dst, const float* src, float limit)               { run (dst, src, kernels::MinCopy { limit }); }
 void copyClamped (float* dst, const float* src, float low, float high) { run (dst, src, kernels::ClampedCopy { low, high }); }
-void copyExp (float* dst, const float* src)                            { run (dst, src, kernels::ExpCopy {}); }
+void copyExp (float* dst, const float* src)
+{
+#if TALVORA_HAS_SSE2_PATH && TALVORA_HAS_AVX2_PATH
+    if (expEightFits (dst, src))
+        return scaledExpEight (dst, src, 1.0f, 1.0f);
+#endif
+    run (dst, src, kernels::ExpCopy {});
+}
 
 void copyNoteToFrequency (float* dst, const float* src)
 {
+#if TALVORA_HAS_SSE2_PATH && TALVORA_HAS_AVX2_PATH
+    if (expEightFits (dst, src))
+        return scaledExpEight (dst, src, 0.057762265f, 8.175799f);
+#endif
     copyScaled (dst, src, 0.057762265f);
     copyExp (dst, dst);
     scale (dst, 8.175799f);
@@ -83,6 +148,25 @@ void smooth (float& state, float* buffer, float coefficient)
     }
 
     state = s;
+}
+
+void smoothPair (float& stateA, float* bufferA, float& stateB, float* bufferB, float coefficient)
+{
+    // The two recurrences side by side: each waits on its own previous
+    // sample only, so their latencies overlap.
+    const float rest = 1.0f - coefficient;
+    float a = stateA, b = stateB;
+
+    for (int i = 0; i < blockSize; ++i)
+    {
+        a = coefficient * a + rest * bufferA[i];
+        b = coefficient * b + rest * bufferB[i];
+        bufferA[i] = a;
+        bufferB[i] = b;
+    }
+
+    stateA = a;
+    stateB = b;
 }
 }
 }

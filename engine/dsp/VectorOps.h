@@ -8,7 +8,9 @@ namespace talvora
     path once per call: four floats at a time when the processor has SSE2,
     otherwise the plain loop (VectorOpsKernels.h holds both). Both paths give
     identical results, except copyExp, whose vector path is a polynomial
-    (relative error below 3e-7); both clamp its input to +-88.37626.
+    (relative error below 3e-7); both clamp its input to +-88.37626. With
+    AVX2 (WideVectorPath) copyExp and copyNoteToFrequency take eight floats at
+    a time, with the four-float path's results.
 
     Partly overlapping blocks (dst and src closer than 64 floats but not equal)
     are processed one element at a time, front to back, on either path. */
@@ -42,5 +44,7 @@ namespace VectorOps
     /** One-pole smoothing in place: state = c * state + (1 - c) * buffer[i],
         then buffer[i] = state. */
     void smooth (float& state, float* buffer, float coefficient);
+    /** smooth on two separate blocks at once, with the same results. */
+    void smoothPair (float& stateA, float* bufferA, float& stateB, float* bufferB, float coefficient);
 }
 }

@@ -1,5 +1,6 @@
 #include "engine/dsp/WavetableOscillator.h"
 #include "engine/dsp/VectorOps.h"
+#include "engine/dsp/WideVectorPath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,6 +75,56 @@ inline float readTable (const float* table, float phase) noexcept
     const float b = table[(whole + 1) & Wavetable::tableMask];
     return a + fraction * (b - a);
 }
+
+/** The output of the two faded table pairs, as in render() below. */
+void blendReads (float* out, const float* lower, const float* upper, float lowerWeight, float upperWeight,
+                 const float* window, const float* slaveA, const float* slaveB) noexcept
+{
+    auto read = [&] (float phase) noexcept
+    {
+        return readTable (lower, phase) * lowerWeight + readTable (upper, phase) * upperWeight;
+    };
+    for (int i = 0; i < 64; ++i)
+        out[i] = (1.0f + window[i]) * 0.5f * read (slaveB[i]) + (1.0f - window[i]) * 0.5f * read (slaveA[i]);
+}
+
+#if TALVORA_HAS_AVX2_PATH
+/** The faded read of eight phases, in the operations and order of blendReads. */
+TALVORA_AVX2 inline __m256 readEight (const float* lower, const float* upper, __m256 lowerWeight, __m256 upperWeight,
+                                      const float* phases) noexcept
+{
+    const __m256i mask = _mm256_set1_epi32 (Wavetable::tableMask);
+    const __m256 phase = _mm256_loadu_ps (phases);
+    const __m256i whole = _mm256_cvttps_epi32 (phase);
+    const __m256 fraction = _mm256_sub_ps (phase, _mm256_cvtepi32_ps (whole));
+    const __m256i first = _mm256_and_si256 (whole, mask);
+    const __m256i second = _mm256_and_si256 (_mm256_add_epi32 (whole, _mm256_set1_epi32 (1)), mask);
+
+    const __m256 lowerA = _mm256_i32gather_ps (lower, first, 4);
+    const __m256 lowerB = _mm256_i32gather_ps (lower, second, 4);
+    const __m256 upperA = _mm256_i32gather_ps (upper, first, 4);
+    const __m256 upperB = _mm256_i32gather_ps (upper, second, 4);
+    const __m256 fromLower = _mm256_add_ps (lowerA, _mm256_mul_ps (fraction, _mm256_sub_ps (lowerB, lowerA)));
+    const __m256 fromUpper = _mm256_add_ps (upperA, _mm256_mul_ps (fraction, _mm256_sub_ps (upperB, upperA)));
+    return _mm256_add_ps (_mm256_mul_ps (fromLower, lowerWeight), _mm256_mul_ps (fromUpper, upperWeight));
+}
+
+/** blendReads eight samples at a time. */
+TALVORA_AVX2 void blendReadsEight (float* out, const float* lower, const float* upper, float lowerWeight, float upperWeight,
+                                   const float* window, const float* slaveA, const float* slaveB) noexcept
+{
+    const __m256 lw = _mm256_set1_ps (lowerWeight), uw = _mm256_set1_ps (upperWeight);
+    const __m256 one = _mm256_set1_ps (1.0f), half = _mm256_set1_ps (0.5f);
+    for (int i = 0; i < 64; i += 8)
+    {
+        const __m256 w = _mm256_loadu_ps (window + i);
+        const __m256 fromB = readEight (lower, upper, lw, uw, slaveB + i);
+        const __m256 fromA = readEight (lower, upper, lw, uw, slaveA + i);
+        _mm256_storeu_ps (out + i, _mm256_add_ps (_mm256_mul_ps (_mm256_mul_ps (_mm256_add_ps (one, w), half), fromB),
+                                                  _mm256_mul_ps (_mm256_mul_ps (_mm256_sub_ps (one, w), half), fromA)));
+    }
+}
+#endif
 }
 
 WavetableOscillator::TableChoice WavetableOscillator::chooseTables (float slaveFrequency) noexcept
@@ -143,11 +194,6 @@ void WavetableOscillator::render (const float* pitch, const float* shape, float*
     const float upperWeight = choice.weight;
     const float lowerWeight = 1.0f - choice.weight;
 
-    auto read = [&] (float phase) noexcept
-    {
-        return readTable (lower, phase) * lowerWeight + readTable (upper, phase) * upperWeight;
-    };
-
     constexpr float twoPiOverLength = 6.28318530717958647f / tableLength;
 
     // The phases first (each sample depends on the one before), then the
@@ -193,8 +239,12 @@ void WavetableOscillator::render (const float* pitch, const float* shape, float*
     float window[blockSize];
     cephesCosBlock (masterAt, window);
 
-    for (int i = 0; i < blockSize; ++i)
-        out[i] = (1.0f + window[i]) * 0.5f * read (slaveB[i]) + (1.0f - window[i]) * 0.5f * read (slaveA[i]);
+#if TALVORA_HAS_AVX2_PATH
+    if (WideVectorPath::use())
+        blendReadsEight (out, lower, upper, lowerWeight, upperWeight, window, slaveA, slaveB);
+    else
+#endif
+        blendReads (out, lower, upper, lowerWeight, upperWeight, window, slaveA, slaveB);
 
     masterPhase = master;
     phaseA = a;
