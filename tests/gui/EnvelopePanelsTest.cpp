@@ -239,21 +239,23 @@ TEST_F (EnvelopeFixture, Env2DisplayDrawsStageCentreLineAndEarlyMarker)
     // The EARLY marker (levels halfway, so only the marker reaches the top rows):
     // drawn only while the delay clouds are on, wrapped into the cycle by REPEAT.
     setStages ({ { 100.0f, 50.0f }, { 100.0f, 50.0f }, { 100.0f, 50.0f }, { 100.0f, 50.0f }, { 100.0f, 50.0f } });
-    setValues ({ { P::env2Early, 50.0f }, { P::env2Repeat, 1.0f }, { P::talvActive, 1.0f } });
+    setValues ({ { P::env2Early, 45.0f }, { P::env2Repeat, 1.0f }, { P::talvActive, 1.0f } });
     const float renderMs = engine.getValue (P::talvRender, 0);
-    float expected = renderMs * 0.5f;
+    float expected = renderMs * 0.45f;
     while (expected > 500.0f)
         expected -= 500.0f;
     EXPECT_NEAR (d.earlyX, expected * 410.0f / 500.0f, 0.5f);
     auto marked = paintComponent (d);
     saveSnapshot (marked, "env2-display-early");
     const int x = juce::roundToInt (d.earlyX);
+    ASSERT_GT (x, 20);
+    ASSERT_LT (x, 390);
     EXPECT_GT (countPixels (marked, { juce::jlimit (0, 405, x - 3), 0, 6, 3 }, isWhite), 3);
     setValues ({ { P::talvActive, 0.0f } });
     EXPECT_EQ (countPixels (paintComponent (d), { 0, 0, 410, 3 }, isWhite), 0);
 
     setValues ({ { P::env2Repeat, 0.0f }, { P::talvActive, 1.0f } });
-    EXPECT_NEAR (d.earlyX, renderMs * 0.5f * 410.0f / 500.0f, 0.5f);
+    EXPECT_NEAR (d.earlyX, renderMs * 0.45f * 410.0f / 500.0f, 0.5f);
 
     // No time in any stage: no time axis, nothing to pick, and nothing fails.
     setStages ({ { 0.0f, 50.0f }, { 0.0f, 50.0f }, { 0.0f, 50.0f }, { 0.0f, 50.0f }, { 0.0f, 50.0f } });
@@ -265,14 +267,15 @@ TEST_F (EnvelopeFixture, Env2DisplayDrawsStageCentreLineAndEarlyMarker)
 TEST_F (EnvelopeFixture, Env2DisplayPicksByClickAndEditsByDrag)
 {
     auto& b = env2();
-    setStages ({ { 100.0f, 100.0f }, { 100.0f, 0.0f }, { 100.0f, 100.0f }, { 100.0f, 0.0f }, { 100.0f, 50.0f } });
+    // Stage 2 takes no time: its area has no width, stage 3 spans 205..307.
+    setStages ({ { 100.0f, 100.0f }, { 100.0f, 0.0f }, { 0.0f, 100.0f }, { 100.0f, 0.0f }, { 100.0f, 50.0f } });
     setValues ({ { P::env2Stage, 1.0f } });
     TestWindow window (*editor);
     Mouse mouse (window);
     EngineCallRecorder recorder (engine);
 
-    // A click picks the stage under it: engine state only, nothing written.
-    mouse.click (inDisplay (287, 30));
+    // A click picks the stage under it, never the zero-time one: engine state only, nothing written.
+    mouse.click (inDisplay (205, 30));
     EXPECT_EQ (engine.getValue (P::env2Stage, 0), 3.0f);
     EXPECT_TRUE (b.stageButtons[3]->getToggleState());
     EXPECT_EQ (b.timeKnob->subIndex, 3);
