@@ -10,10 +10,12 @@
 #include "engine/PresetList.h"
 #include "engine/SoundSettings.h"
 #include "engine/StateSections.h"
+#include "engine/dsp/AdsrEnvelope.h"
 #include "engine/dsp/DriveEffect.h"
 #include "engine/dsp/FixedBufferSizeConverter.h"
 #include "engine/dsp/GainRamp.h"
 #include "engine/dsp/SignalContext.h"
+#include "engine/dsp/StageEnvelope.h"
 #include "platform/MillisecondClock.h"
 #include "platform/SettingsStore.h"
 
@@ -345,6 +347,16 @@ public:
     /** The index (0..127) of the first slot bound to the id, or -1. */
     int getSlotIndex (int id) const noexcept;
 
+    //--------------------------------------------------------------------------
+    // Envelope previews for the editor's displays (message thread only).
+    /** Env-1 record `record` (0 or 1) shaped so that attack, decay and release
+        span numBlocks blocks: one value in 0..1 per 64-sample block into dst. */
+    void renderEnvelopePreview (float* dst, int numBlocks, int record);
+    /** Env-2 with its five stage times scaled to span numBlocks blocks and no
+        early delay: one value per 64-sample block into dst. Leaves dst alone
+        when every stage time is zero. */
+    void renderTalvoraEnvelopePreview (float* dst, int numBlocks);
+
 private:
     void processFixedBlock (float** channels, int numChannels, int numSamples) override;
     void startFolderScans();
@@ -420,6 +432,9 @@ private:
     /** The drive on the mixed voices, then the master gain ("Main Volume"). */
     DriveEffect drive;
     GainRamp masterGainRamp { 1.0f };
+    /** The envelopes the previews render with; message thread only. */
+    std::array<AdsrEnvelope, 2> previewEnv1;
+    StageEnvelope previewEnv2;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MEngine)
 };

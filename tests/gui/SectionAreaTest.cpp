@@ -69,7 +69,7 @@ TEST_F (SectionFixture, EveryKnobIsBoundAndItsValueBoxIs42Wide)
 {
     juce::Array<RotaryKnob*> knobs;
     collectKnobs (area(), knobs);
-    EXPECT_EQ (knobs.size(), 29);
+    EXPECT_EQ (knobs.size(), 40);
     for (auto* knob : knobs)
     {
         EXPECT_EQ (knob->getWidth(), 42) << knob->parameterId;

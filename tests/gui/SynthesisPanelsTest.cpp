@@ -4,6 +4,7 @@
 
 #include "engine/ParameterId.h"
 #include "support/Pixels.h"
+#include "support/Placement.h"
 #include "support/SectionFixture.h"
 #include "support/TestWindow.h"
 #include "ui/editor/FilterComponent.h"
@@ -47,19 +48,6 @@ struct PanelsFixture : SectionFixture
         label.hideEditor (false);
     }
 };
-
-struct Placed
-{
-    const char* what;
-    juce::Component* component;
-    juce::Rectangle<int> bounds;
-};
-
-void expectPlaces (std::initializer_list<Placed> table)
-{
-    for (auto& row : table)
-        EXPECT_EQ (row.component->getBounds(), row.bounds) << row.what;
-}
 
 juce::String itemsOf (const MComboBox& box)
 {

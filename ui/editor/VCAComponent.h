@@ -1,16 +1,28 @@
 #pragma once
 
-#include "ui/editor/EngineBase.h"
+#include "ui/editor/EnvelopeDisplay.h"
+#include "ui/editor/SectionPanel.h"
 
 namespace talvora
 {
-/** The first envelope's panel of the section area. Its controls are still to come: for now an empty
-    panel of its size that takes part in the binding. */
-class VCAComponent : public juce::Component,
-           public EngineBase
+/** The ENV-1 panel: the amplitude envelope's attack, decay, sustain and
+    release, its attack curve and the velocity sensitivity and amount, under a
+    display of both Env-1 records. Shape knobs redraw the display. */
+class VCAComponent : public SectionPanel
 {
 public:
-    VCAComponent() { setSize (410, 142); }
+    VCAComponent();
+    void resized() override;
+    void update() override;
+    void sliderValueChanged (juce::Slider*) override;
+
+    std::unique_ptr<RotaryKnob> attackKnob, decayKnob, sustainKnob, releaseKnob;
+    std::unique_ptr<EnvelopeDisplay> display;
+    std::unique_ptr<RotaryKnob> curveKnob, sensitivityKnob;
+    std::unique_ptr<juce::Label> curveCaption, attackCaption, decayCaption, sustainCaption, releaseCaption,
+        sensitivityCaption;
+    std::unique_ptr<RotaryKnob> velocityKnob;
+    std::unique_ptr<juce::Label> velocityCaption;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VCAComponent)
