@@ -1,5 +1,7 @@
 #include "EditorArt.h"
 
+#include <cmath>
+
 namespace talvora::art
 {
 namespace
@@ -295,6 +297,59 @@ juce::Image paintFrontPlate (const juce::Typeface::Ptr& face)
 
     return downscale (big, width, height);
 }
+/** The about window's picture (600 x 401): the windows' navy, deepening
+    downwards with a soft light behind the title, a short accent line under
+    the version and, along the foot, the delay cloud: four groups of eight
+    echoes fading away from the source, over faint rings spreading out. */
+juce::Image paintAboutBackground()
+{
+    constexpr int width = 600, height = 401;
+    auto big = canvas (width, height);
+    juce::Graphics g (big);
+    const auto all = juce::Rectangle<float> ((float) width * over, (float) height * over);
+    auto s = [] (float x, float y, float w, float h) { return juce::Rectangle<float> (x * over, y * over, w * over, h * over); };
+
+    const juce::Colour navy (0xff0e345a), deep (0xff071b30);
+    g.setGradientFill (juce::ColourGradient (navy, 0.0f, 0.0f, deep, 0.0f, all.getHeight(), false));
+    g.fillRect (all);
+    juce::ColourGradient glow (juce::Colours::white.withAlpha (0.07f), 300.0f * over, 40.0f * over,
+                               juce::Colours::white.withAlpha (0.0f), 300.0f * over, 260.0f * over, true);
+    g.setGradientFill (glow);
+    g.fillRect (all);
+
+    // Rings spreading out from the source at the lower left.
+    const juce::Point<float> source (60.0f * over, 372.0f * over);
+    for (int ring = 1; ring <= 9; ++ring)
+    {
+        const float radius = (float) ring * 62.0f * over;
+        g.setColour (juce::Colours::white.withAlpha (0.05f - 0.004f * (float) ring));
+        g.drawEllipse (source.x - radius, source.y - radius, radius * 2.0f, radius * 2.0f, 0.8f * over);
+    }
+
+    // The echoes: each group further from the source, lower and fainter.
+    for (int group = 0; group < 4; ++group)
+        for (int tap = 0; tap < 8; ++tap)
+        {
+            const float step = (float) (group * 8 + tap);
+            const float x = 60.0f + 15.5f * step + 6.0f * (float) group;
+            const float y = 372.0f - 10.0f * std::sin ((float) tap / 7.0f * juce::MathConstants<float>::pi)
+                            + 2.5f * (float) group;
+            const float size = 7.0f - 0.15f * step;
+            const float alpha = 0.55f - 0.014f * step;
+            g.setColour (lightText.withAlpha (alpha));
+            g.fillEllipse (s (x - size * 0.5f, y - size * 0.5f, size, size));
+        }
+    g.setColour (lightText.withAlpha (0.8f));
+    g.fillEllipse (s (54.0f, 366.0f, 12.0f, 12.0f));
+
+    // A light edge along the top, one accent under the version.
+    g.setColour (juce::Colours::white.withAlpha (0.12f));
+    g.fillRect (0.0f, 0.0f, all.getWidth(), 1.0f * over);
+    g.setColour (accent);
+    g.fillRoundedRectangle (s (276.0f, 52.0f, 48.0f, 2.0f), 1.0f * over);
+
+    return downscale (big, width, height);
+}
 }
 
 juce::Array<NamedImage> paintEditorImages (const juce::File& boldFontFile)
@@ -320,6 +375,7 @@ juce::Array<NamedImage> paintEditorImages (const juce::File& boldFontFile)
     add ("front_plate", paintFrontPlate (face));
     add ("keyboard_left", paintKeyboardSide (true));
     add ("keyboard_right", paintKeyboardSide (false));
+    add ("about_background", paintAboutBackground());
     return images;
 }
 }
