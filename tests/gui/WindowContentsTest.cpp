@@ -1,10 +1,16 @@
-// The about box: where its children sit, what they say and how.
+// The about box (where its children sit, what they say and how) and the
+// settings window's frame (which tabs each build keeps, and that every page
+// left is bound to the engine once).
 
 #include "engine/GlissaroAudioProcessor.h"
 #include "engine/MEngine.h"
 #include "support/Pixels.h"
 #include "support/Placement.h"
 #include "ui/editor/AboutComponent.h"
+#include "ui/editor/MTabbedComponent.h"
+#include "ui/editor/SettingsAudioAndMidi.h"
+#include "ui/editor/SettingsComponent.h"
+#include "ui/editor/SettingsOther.h"
 #include "ui/widgets/MLookAndFeel.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +36,10 @@ struct WindowsFixture : ::testing::Test
     }
 };
 
+juce::StringArray tabNames (const SettingsComponent& settings)
+{
+    return settings.tabbedComponent->getTabNames();
+}
 }
 
 TEST_F (WindowsFixture, AboutBoxPlacesItsChildrenAndNamesTheVersion)
@@ -78,5 +88,55 @@ TEST_F (WindowsFixture, AboutBoxPlacesItsChildrenAndNamesTheVersion)
     EXPECT_EQ (countPixels (image, image.getBounds(), near (juce::Colours::white, 10)), 0);
     EXPECT_GT (countPixels (image, { 0, 24, 600, 20 }, near (juce::Colour (0xffc3c3c3), 40)), 40) << "version text";
     EXPECT_GT (countPixels (image, { 476, 19, 102, 35 }, differsFrom (image.getPixelAt (470, 10), 30)), 40) << "logo";
+}
+
+TEST_F (WindowsFixture, SettingsInThePluginKeepGeneralAloneEvenWhenAttachedAgain)
+{
+    ASSERT_EQ (engine.deviceManager, nullptr);
+    SettingsComponent settings;
+    EXPECT_EQ (settings.getBounds(), juce::Rectangle<int> (600, 430));
+    EXPECT_EQ (settings.tabbedComponent->getBounds(), juce::Rectangle<int> (600, 430));
+    EXPECT_EQ (settings.tabbedComponent->getTabBarDepth(), 30);
+    EXPECT_EQ (tabNames (settings).joinIntoString ("|"), "General|Audio and MIDI|Debug") << "before attach";
+
+    attach (settings);
+    EXPECT_EQ (tabNames (settings).joinIntoString ("|"), "General");
+    auto* general = dynamic_cast<SettingsOther*> (settings.tabbedComponent->getTabContentComponent (0));
+    ASSERT_NE (general, nullptr);
+    EXPECT_TRUE (general->attached);
+    EXPECT_EQ (general->engine, &engine);
+    EXPECT_EQ (settings.tabbedComponent->getCurrentTabIndex(), 0);
+    EXPECT_EQ (settings.tabbedComponent->getTabBackgroundColour (0), juce::Colour (0x00d3d3d3));
+
+    settings.attach();
+    EXPECT_EQ (tabNames (settings).joinIntoString ("|"), "General") << "a second attach removes nothing more";
+    EXPECT_EQ (settings.tabbedComponent->getTabContentComponent (0), general);
+
+    // The window's gradient shows through the transparent page: flat above y 168, darker below.
+    const auto image = paintComponent (settings);
+    saveSnapshot (image, "settings-plugin");
+    EXPECT_TRUE (pixelIs (image, 300, 150, juce::Colour (0xff555555)));
+    EXPECT_TRUE (pixelIs (image, 300, 425, juce::Colour (0xff555555).interpolatedWith (juce::Colour (0xff3b3b3b), (425.0f - 168.0f) / 296.0f), 3));
+}
+
+TEST_F (WindowsFixture, SettingsInTheStandaloneBindTheHiddenAudioPageAtAttach)
+{
+    engine.deviceManager = std::make_unique<juce::AudioDeviceManager>();
+    {
+        SettingsComponent settings;
+        attach (settings);
+        EXPECT_EQ (tabNames (settings).joinIntoString ("|"), "General|Audio and MIDI");
+        auto* audio = dynamic_cast<SettingsAudioAndMidi*> (settings.tabbedComponent->getTabContentComponent (1));
+        ASSERT_NE (audio, nullptr);
+        EXPECT_FALSE (audio->isShowing()) << "not the current page";
+        EXPECT_TRUE (audio->attached);
+        EXPECT_EQ (audio->engine, &engine);
+        EXPECT_EQ (audio->owner, audio);
+
+        settings.attach();
+        EXPECT_EQ (settings.tabbedComponent->getNumTabs(), 2);
+        saveSnapshot (paintComponent (settings), "settings-standalone");
+    }
+    engine.deviceManager.reset();
 }
 }

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "ui/editor/EngineBase.h"
+
+namespace talvora
+{
+/** The General page of the settings window. Its controls are still to come:
+    for now an empty page of its size that takes part in the binding. */
+class SettingsOther : public juce::Component,
+           public EngineBase
+{
+public:
+    SettingsOther() { setSize (600, 400); }
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsOther)
+};
+}
