@@ -95,6 +95,9 @@ TEST_F (CloudFixture, ControlsSitAtTheirPlacesWithTheirBindings)
 TEST_F (CloudFixture, EveryKnobSwitchesTheSynthesisOnAfterItsOwnWrite)
 {
     auto& c = cloud();
+    // With the model editor shown, DENS, RENDER and SIZE refresh it on the way.
+    area().showModelEditor (true);
+    ASSERT_NE (area().modelEditor, nullptr);
     EngineCallRecorder recorder (engine);
     for (auto* knob : { c.renderKnob.get(), c.densityKnob.get(), c.spreadKnob.get(), c.sizeKnob.get(),
                         c.gainKnob.get(), c.timeKnob.get(), c.widthKnob.get() })
@@ -105,6 +108,7 @@ TEST_F (CloudFixture, EveryKnobSwitchesTheSynthesisOnAfterItsOwnWrite)
         knob->setValue (0.3, juce::sendNotificationSync);
         EXPECT_EQ (writes (recorder), written (engine, knob->parameterId, 0.3) + "|98=1.000") << knob->parameterId;
         EXPECT_TRUE (c.onButton->getToggleState()) << knob->parameterId;
+        EXPECT_TRUE (c.editButton->getToggleState()) << "EDIT shows the model editor is open";
 
         // Already on: the knob's own write only.
         recorder.clear();
