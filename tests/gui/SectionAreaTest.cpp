@@ -69,7 +69,7 @@ TEST_F (SectionFixture, EveryKnobIsBoundAndItsValueBoxIs42Wide)
 {
     juce::Array<RotaryKnob*> knobs;
     collectKnobs (area(), knobs);
-    EXPECT_EQ (knobs.size(), 40);
+    EXPECT_EQ (knobs.size(), 47);
     for (auto* knob : knobs)
     {
         EXPECT_EQ (knob->getWidth(), 42) << knob->parameterId;
