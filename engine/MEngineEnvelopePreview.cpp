@@ -2,11 +2,6 @@
 
 namespace talvora
 {
-namespace
-{
-    constexpr int previewBlockSamples = 64;
-}
-
 void MEngine::renderEnvelopePreview (float* dst, int numBlocks, int record)
 {
     if (dst == nullptr || numBlocks <= 0 || record < 0 || record > 1)
@@ -16,7 +11,7 @@ void MEngine::renderEnvelopePreview (float* dst, int numBlocks, int record)
     const double rate = getSampleRate();
     const int spanSamples = (int) ((settings.attackMs + settings.decayMs + settings.releaseMs) * rate / 1000.0);
     // With no time to stretch the shape keeps its own (instant) times.
-    const float scale = spanSamples > 0 ? (float) (numBlocks * previewBlockSamples) / (float) spanSamples : 1.0f;
+    const float scale = spanSamples > 0 ? (float) (numBlocks * fixedBlockSize) / (float) spanSamples : 1.0f;
     settings.attackMs *= scale;
     settings.decayMs *= scale;
     settings.releaseMs *= scale;
@@ -27,7 +22,7 @@ void MEngine::renderEnvelopePreview (float* dst, int numBlocks, int record)
     envelope.setSettings (settings);
     envelope.startStage (AdsrEnvelope::attack, false);
 
-    float values[previewBlockSamples];
+    float values[fixedBlockSize];
     for (int i = 0; i < numBlocks; ++i)
     {
         envelope.render (values);
@@ -50,7 +45,7 @@ void MEngine::renderTalvoraEnvelopePreview (float* dst, int numBlocks)
     if (totalSamples <= 0)
         return;
 
-    const float scale = (float) (numBlocks * previewBlockSamples) / (float) totalSamples;
+    const float scale = (float) (numBlocks * fixedBlockSize) / (float) totalSamples;
     for (auto& stage : settings.stages)
         stage.timeMs *= scale;
 
@@ -58,7 +53,7 @@ void MEngine::renderTalvoraEnvelopePreview (float* dst, int numBlocks)
     previewEnv2.copyFrom (settings, 0);
     previewEnv2.clearEarlyDelay();
 
-    float values[previewBlockSamples];
+    float values[fixedBlockSize];
     for (int i = 0; i < numBlocks; ++i)
     {
         previewEnv2.render (values);
