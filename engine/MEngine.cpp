@@ -56,6 +56,8 @@ MEngine::~MEngine()
 {
     if (prepared)
         shutdown();
+    // A device that never started never prepared the engine; it is detached all the same.
+    detachStandaloneAudio();
     pool.reset();
     voiceManager.reset();
 }
@@ -352,12 +354,7 @@ void MEngine::shutdown()
 {
     stopTimer();
 
-    if (standaloneAudio && deviceManager != nullptr)
-    {
-        deviceManager->removeAudioCallback (this);
-        for (const auto& input : juce::MidiInput::getAvailableDevices())
-            deviceManager->removeMidiInputDeviceCallback (input.identifier, &midiCollector);
-    }
+    detachStandaloneAudio();
 
     pool->stop();
     testTone.releaseResources();

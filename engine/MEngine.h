@@ -328,6 +328,18 @@ public:
     static juce::File getAudioSettingsFile();
     void saveAudioSettings();
 
+    //--------------------------------------------------------------------------
+    // The standalone program's own devices (message thread).
+    /** Creates the device manager with this engine as its audio callback,
+        restores the saved device state (or opens the default devices, with
+        every MIDI input switched on at the first start) and hands the
+        messages of every MIDI input to the MIDI collector. Without any
+        device the program runs silent; standard output says so. */
+    void initialiseStandaloneAudio();
+    /** Takes this engine and its MIDI collector off the device manager's
+        callbacks; nothing of the engine is called from a device after it. */
+    void detachStandaloneAudio();
+
     /** Tuning table row (0 equal temperament, 1..8) and root pitch class (0 = C). */
     std::atomic<int> tuningIndex { 0 };
     std::atomic<int> tuningRoot { 0 };

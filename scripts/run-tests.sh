@@ -30,13 +30,13 @@ echo "== AddressSanitizer + UndefinedBehaviourSanitizer"
 # The tests, and the plug-in itself: ctest loads the VST3 into plugin-probe
 # (parameters, state round trip, rendered notes) and runs the render tool's
 # demo lines. Leaks are reported, except the framework's own named in the file.
-TALVORA_TARGETS="talvora_tests talvora_gui_tests $AAX_TARGETS talvora-render plugin-probe Talvora_VST3" bash scripts/build.sh build/asan \
+TALVORA_TARGETS="talvora_tests talvora_gui_tests $AAX_TARGETS talvora-render plugin-probe Talvora_VST3 TalvoraStandalone" bash scripts/build.sh build/asan \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVORA_SANITIZE=address -DTALVORA_BUILD_BENCHMARKS=OFF
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp:print_suppressions=0" \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_ctest build/asan
 
 echo "== ThreadSanitizer"
-TALVORA_TARGETS="talvora_tests talvora_gui_tests $AAX_TARGETS" bash scripts/build.sh build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+TALVORA_TARGETS="talvora_tests talvora_gui_tests $AAX_TARGETS TalvoraStandalone" bash scripts/build.sh build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTALVORA_SANITIZE=thread -DTALVORA_BUILD_BENCHMARKS=OFF
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$ROOT/tests/tsan.supp" \
   run_ctest build/tsan

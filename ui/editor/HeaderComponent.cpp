@@ -339,12 +339,13 @@ void HeaderComponent::save (std::function<void()> then)
     });
 }
 
-void HeaderComponent::confirmOverwrite (const juce::File& file, std::function<void (bool)> onAnswer)
+void HeaderComponent::confirmOverwrite (const juce::File& file, std::function<void (bool)> onAnswer,
+                                        DialogService::Icon icon)
 {
     DialogService::get().askQuestion ("File already exists",
                                       "There's already a file called: " + file.getFullPathName()
                                           + "\n\n" + "Are you sure you want to overwrite it?",
-                                      "Overwrite", "Cancel", std::move (onAnswer), DialogService::Icon::warning);
+                                      "Overwrite", "Cancel", std::move (onAnswer), icon);
 }
 
 void HeaderComponent::openPreset (std::function<void()> then)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/DialogService.h"
 #include "ui/editor/EngineBase.h"
 #include "ui/widgets/MComboBox.h"
 
@@ -58,7 +59,8 @@ public:
     /** Opens a chosen ".tlv" file; then runs `then`, also after Cancel. */
     void openPreset (std::function<void()> then = {});
     /** Asks before a file is replaced; the answer is true for "Overwrite". */
-    static void confirmOverwrite (const juce::File& file, std::function<void (bool overwrite)> onAnswer);
+    static void confirmOverwrite (const juce::File& file, std::function<void (bool overwrite)> onAnswer,
+                                  DialogService::Icon icon = DialogService::Icon::warning);
     /** Saves under a chosen name; then runs `then`, also after Cancel. */
     void savePresetAs (std::function<void()> then = {});
     /** Performs a preset menu choice, then the main component's update and

@@ -16,14 +16,8 @@ SHOT="$WORK/window-screen.png"
 PID=$!
 trap 'kill "$PID" 2>/dev/null || true' EXIT
 
-# Polls a condition about ten times a second for at most five seconds.
-wait_for() {
-  for _ in $(seq 50); do
-    if eval "$1"; then return 0; fi
-    sleep 0.1
-  done
-  echo "timed out waiting for: $1"; exit 1
-}
+# shellcheck source=wait-for.sh
+source "$(dirname "$0")/wait-for.sh"
 
 # The window sits at (100, 100); the "Preset" box at (20, 20), 240 x 30.
 BOX_LEFT=120; BOX_RIGHT=359; BOX_BOTTOM=150; BOX_MID_X=240; BOX_MID_Y=135

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Runs the standalone program as a user starts it, under the X server of the
+# test run and with its folders in the build tree:
+#   - it opens one window "Talvora" and says on standard output that it has
+#     no audio device when the machine has none;
+#   - a second start ends by itself and opens no second window;
+#   - Ctrl+Q in the window quits the program, which ends with status 0.
+#   check-standalone.sh <TalvoraStandalone> <work folder>
+set -euo pipefail
+PROGRAM="$1"; WORK="$2"
+rm -rf "$WORK"; mkdir -p "$WORK"
+export HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/config" XDG_DATA_HOME="$WORK/data"
+export TALVORA_CONFIG_DIR="$WORK/config/Mirsk/Talvora" TALVORA_DOCUMENTS_DIR="$WORK/documents" TALVORA_APPDATA_DIR="$WORK/appdata"
+mkdir -p "$HOME"
+
+"$PROGRAM" >"$WORK/first-output.txt" 2>"$WORK/first-errors.txt" &
+PID=$!
+trap 'kill "$PID" 2>/dev/null || true' EXIT
+
+# shellcheck source=wait-for.sh
+source "$(dirname "$0")/wait-for.sh"
+windows() { xdotool search --onlyvisible --name '^Talvora$' 2>/dev/null || true; }
+
+wait_for '[ -n "$(windows)" ]' 200
+WINDOW="$(windows | head -n 1)"
+import -window root "$WORK/standalone-screen.png"
+
+# The second start hands over to the first and ends.
+"$PROGRAM" >"$WORK/second-output.txt" 2>"$WORK/second-errors.txt" &
+SECOND=$!
+wait_for '! kill -0 "$SECOND" 2>/dev/null' 200
+second_status=0; wait "$SECOND" || second_status=$?
+[ "$second_status" -eq 0 ] || { echo "the second start ended with status $second_status"; exit 1; }
+[ "$(windows | wc -l)" -eq 1 ] || { echo "a second window opened"; exit 1; }
+kill -0 "$PID" || { echo "the first program ended"; exit 1; }
+
+xdotool windowfocus --sync "$WINDOW"
+xdotool key --clearmodifiers ctrl+q
+wait_for '! kill -0 "$PID" 2>/dev/null' 200
+trap - EXIT
+status=0; wait "$PID" || status=$?
+[ "$status" -eq 0 ] || { echo "the program ended with status $status"; cat "$WORK/first-errors.txt"; exit 1; }
+
+if [ ! -d /dev/snd ]; then
+  grep -qx "no audio output device: .*" "$WORK/first-output.txt" \
+    || { echo "no word on the missing audio device:"; cat "$WORK/first-output.txt"; exit 1; }
+fi
+echo "standalone checks passed"
