@@ -50,7 +50,7 @@ echo "== Fuzzing every file the product reads (libFuzzer with ASan+UBSan, bounde
 # left to luck. The time limit only stops a slow machine early.
 FUZZ_TARGETS=(talvora_state_fuzz:corpus talvora_host_state_fuzz:corpus talvora_settings_fuzz:corpus-settings
               talvora_model_fuzz:corpus-model talvora_sample_fuzz:corpus-sample talvora_midi_fuzz:corpus-midi
-              talvora_aax_chunk_fuzz:chunk-corpus)
+              talvora_device_state_fuzz:corpus-devices talvora_aax_chunk_fuzz:chunk-corpus)
 CC=clang CXX=clang++ TALVORA_TARGETS="${FUZZ_TARGETS[*]%%:*}" bash scripts/build.sh build/fuzz \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVORA_SANITIZE=address -DTALVORA_BUILD_FUZZ=ON \
   -DTALVORA_BUILD_BENCHMARKS=OFF
