@@ -13,6 +13,15 @@ export HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/config" XDG_DATA_HOME="$WORK/dat
 export TALVORA_CONFIG_DIR="$WORK/config/Mirsk/Talvora" TALVORA_DOCUMENTS_DIR="$WORK/documents" TALVORA_APPDATA_DIR="$WORK/appdata"
 mkdir -p "$HOME"
 
+# Under AddressSanitizer: the project's leak suppressions and the program's own
+# (libX11's caches, see standalone-lsan.supp), which need a full unwind.
+if [ -n "${ASAN_OPTIONS:-}" ]; then
+  SCRIPTS="$(cd "$(dirname "$0")" && pwd)"
+  cat "$SCRIPTS/../../lsan.supp" "$SCRIPTS/standalone-lsan.supp" >"$WORK/lsan.supp"
+  export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0"
+  export LSAN_OPTIONS="${LSAN_OPTIONS:-}:suppressions=$WORK/lsan.supp"
+fi
+
 "$PROGRAM" >"$WORK/first-output.txt" 2>"$WORK/first-errors.txt" &
 PID=$!
 trap 'kill "$PID" 2>/dev/null || true' EXIT
