@@ -82,10 +82,13 @@ public:
     /** The editor's header, when the editor's first child is the main component. */
     HeaderComponent* getHeader() const;
 
-    std::unique_ptr<MainAppWindow> mainWindow;
-    std::unique_ptr<MainMenuModel> menuModel;
-    std::unique_ptr<juce::ApplicationCommandManager> commandManager;
+    // Declared so that they go in the reverse order: the window, the menu
+    // model (which watches the command manager), the commands, then the
+    // look-and-feel everything drew with.
     MLookAndFeel lookAndFeel;
+    std::unique_ptr<juce::ApplicationCommandManager> commandManager;
+    std::unique_ptr<MainMenuModel> menuModel;
+    std::unique_ptr<MainAppWindow> mainWindow;
 
 private:
     void refreshHeader();

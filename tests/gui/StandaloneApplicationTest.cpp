@@ -43,13 +43,20 @@ juce::DialogWindow* dialogNamed (const juce::String& title)
     return nullptr;
 }
 
+/** The application, counting the quit requests that would end the test's message loop. */
+struct QuitCountingApp : App
+{
+    void systemRequestedQuit() override { ++quitRequests; }
+    int quitRequests = 0;
+};
+
 /** The application started as the framework starts it, with scripted dialogs
     and the preset folders in a temporary folder. */
 struct StandaloneFixture : ::testing::Test
 {
     test::TempFolder temp;
     std::shared_ptr<ScriptedDialogService> dialogs = std::make_shared<ScriptedDialogService>();
-    std::unique_ptr<App> app = std::make_unique<App>();
+    std::unique_ptr<QuitCountingApp> app = std::make_unique<QuitCountingApp>();
 
     StandaloneFixture()
     {
@@ -253,6 +260,19 @@ TEST_F (StandaloneFixture, KeysReachTheCommandsFirstThenMoveTheFocusToTheOnScree
     EXPECT_TRUE (pressKeyIn (w, juce::KeyPress ('x')));
     EXPECT_TRUE (keyboard->hasKeyboardFocus (true));
     EXPECT_EQ (dialogs->shown.size(), 1u);
+}
+
+TEST_F (StandaloneFixture, CloseButtonCtrlQAndTheQuitCommandAskToQuit)
+{
+    window().closeButtonPressed();
+    EXPECT_EQ (app->quitRequests, 1);
+
+    EXPECT_TRUE (pressKeyIn (window(), juce::KeyPress ('q', juce::ModifierKeys::commandModifier, 0)));
+    ASSERT_TRUE (pumpUntil ([&] { return app->quitRequests == 2; }));
+
+    EXPECT_TRUE (invoke (juce::StandardApplicationCommandIDs::quit));
+    EXPECT_EQ (app->quitRequests, 3);
+    EXPECT_TRUE (dialogs->shown.empty());
 }
 
 TEST_F (StandaloneFixture, AboutAndPreferencesOpenTheHeadersWindows)
