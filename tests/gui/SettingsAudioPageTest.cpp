@@ -233,6 +233,8 @@ TEST_F (AudioPage, CopesWithTheSystemsDevicesWhenThereAreNone)
     attachPage();
     EXPECT_TRUE (page->deviceTypeBox->isEnabled());
     EXPECT_EQ (page->deviceTypeBox->getNumItems(), engine.deviceManager->getAvailableDeviceTypes().size());
+    EXPECT_EQ (page->midiInputList->getNumRows(), juce::MidiInput::getAvailableDevices().size())
+        << "the system's inputs, read at attach";
     if (engine.deviceManager->getCurrentAudioDevice() == nullptr)
     {
         EXPECT_EQ (page->sampleRateBox->getNumItems(), 0);

@@ -189,7 +189,7 @@ TEST_F (GeneralPage, EachControlChangesItsSettingAndSavesAsItShould)
     EXPECT_EQ (stored ("Tuning Root"), "9");
 }
 
-TEST_F (GeneralPage, AKeyRangeChangeRebuildsTheCloudsAndAnUnknownIdChangesNothing)
+TEST_F (GeneralPage, AKeyRangeChangeRebuildsTheCloudsAndNoSelectionChangesNothing)
 {
     ASSERT_EQ (engine.getPool().getCloud (0, 98), nullptr);
     choose (*page.keysBox, 3);
@@ -198,8 +198,12 @@ TEST_F (GeneralPage, AKeyRangeChangeRebuildsTheCloudsAndAnUnknownIdChangesNothin
 
     SettingsStore::getDefaultFile().deleteFile();
     GlobalSettings::numberOfKeys = 61;
-    page.keysBox->setSelectedId (0, juce::sendNotificationSync);
-    page.voicesBox->setSelectedId (0, juce::sendNotificationSync);
+    engine.tuningIndex = 4;
+    engine.tuningRoot = 2;
+    for (auto* box : { page.keysBox.get(), page.voicesBox.get(), page.tuningBox.get(), page.rootBox.get() })
+        box->setSelectedId (0, juce::sendNotificationSync);
+    EXPECT_EQ (engine.tuningIndex.load(), 4);
+    EXPECT_EQ (engine.tuningRoot.load(), 2);
     EXPECT_EQ (GlobalSettings::highestKey.load(), 98);
     EXPECT_EQ (engine.getVoiceManager().getNumAllocatedVoices(), 8);
     EXPECT_FALSE (SettingsStore::getDefaultFile().exists()) << "nothing saved";

@@ -4,17 +4,30 @@
 
 namespace talvora
 {
-MMidiInputListBox::MMidiInputListBox (juce::Array<juce::MidiDeviceInfo> inputsToList)
-    : juce::ListBox ({}, nullptr), inputs (std::move (inputsToList))
+MMidiInputListBox::MMidiInputListBox() : juce::ListBox ({}, nullptr)
 {
     setModel (this);
     setOutlineThickness (1);
+}
+
+MMidiInputListBox::MMidiInputListBox (juce::Array<juce::MidiDeviceInfo> inputsToList) : MMidiInputListBox()
+{
+    inputs = std::move (inputsToList);
+    inputsRead = true;
+    updateContent();
 }
 
 void MMidiInputListBox::attach()
 {
     EngineBase::attach();
     deviceManager = engine != nullptr ? engine->deviceManager.get() : nullptr;
+    if (deviceManager != nullptr && ! inputsRead)
+    {
+        inputs = juce::MidiInput::getAvailableDevices();
+        inputsRead = true;
+        updateContent();
+        repaint();
+    }
 }
 
 int MMidiInputListBox::getNumRows()

@@ -9,15 +9,18 @@ namespace talvora
 /** The MIDI inputs of the standalone program, one row each with a tick box:
     clicking the tick, double-clicking a row or pressing Return on it enables
     or disables that input on the engine's device manager and saves the device
-    state. An enabled input feeds the engine's MIDI collector. The inputs are
-    read once, when the list is made. */
+    state. An enabled input feeds the engine's MIDI collector. The system's
+    inputs are read once, at the first attach to an engine that has a device
+    manager: the plug-in, which has none, never opens the MIDI system. */
 class MMidiInputListBox : public juce::ListBox,
            public juce::ListBoxModel,
            public EngineBase
 {
 public:
-    /** Lists the given inputs (by default the system's own). */
-    explicit MMidiInputListBox (juce::Array<juce::MidiDeviceInfo> inputs = juce::MidiInput::getAvailableDevices());
+    /** Lists the system's inputs, read at the first attach with a device manager. */
+    MMidiInputListBox();
+    /** Lists these inputs instead. */
+    explicit MMidiInputListBox (juce::Array<juce::MidiDeviceInfo> inputs);
 
     /** Binds and takes the engine's device manager (none in the plug-in). */
     void attach() override;
@@ -33,8 +36,6 @@ public:
         input just enabled delivers to the engine's MIDI collector. */
     void toggleInput (int row);
 
-    const juce::Array<juce::MidiDeviceInfo>& getInputs() const noexcept { return inputs; }
-
     /** The text shown when there is no input to list. */
     const juce::String noItemsMessage { "(No MIDI inputs available)" };
 
@@ -44,7 +45,8 @@ private:
     bool isInputEnabled (int row) const;
 
     juce::AudioDeviceManager* deviceManager = nullptr;
-    const juce::Array<juce::MidiDeviceInfo> inputs;
+    juce::Array<juce::MidiDeviceInfo> inputs;
+    bool inputsRead = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MMidiInputListBox)
 };

@@ -156,11 +156,13 @@ void SettingsOther::comboBoxChanged (MComboBox* box)
     if (box == tuningBox.get())
     {
         // Saved with the next change on this page or at the engine's shut-down.
-        engine->tuningIndex = id - 1;
+        if (id >= 1 && id <= TuningTable::numTunings)
+            engine->tuningIndex = id - 1;
     }
     else if (box == rootBox.get())
     {
-        engine->tuningRoot = id - 1;
+        if (id >= 1 && id <= TuningTable::numDegrees)
+            engine->tuningRoot = id - 1;
     }
     else if (box == voicesBox.get())
     {
