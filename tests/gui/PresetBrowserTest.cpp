@@ -79,6 +79,7 @@ struct PresetBrowserFixture : ::testing::Test
             pumpPending();
             auto& b = *main().editorComponent->presetBrowser;
             EXPECT_TRUE (pumpUntil ([&] { return b.userTree->findItem (user.getChildFile ("Pads/Soft")) != nullptr
+                                              && b.userTree->findItem (user.getChildFile ("Leads")) != nullptr
                                               && b.factoryTree->findItem (folders.factoryBasses) != nullptr; }));
         }
         return *main().editorComponent->presetBrowser;
@@ -95,10 +96,16 @@ struct PresetBrowserFixture : ::testing::Test
         return file;
     }
 
+    /** The folder's item once the tree's scans list it (they run again after every file operation). */
+    static FileListTreeItem* item (MFileTreeComponent& tree, const juce::File& folder)
+    {
+        EXPECT_TRUE (pumpUntil ([&] { return tree.findItem (folder) != nullptr; })) << folder.getFullPathName();
+        return tree.findItem (folder);
+    }
+
     void select (MFileTreeComponent& tree, const juce::File& folder)
     {
-        auto* item = tree.findItem (folder);
-        ASSERT_NE (item, nullptr) << folder.getFullPathName();
+        auto* item = PresetBrowserFixture::item (tree, folder);
         item->setSelected (true, true);
     }
 
@@ -181,7 +188,7 @@ TEST_F (PresetBrowserFixture, TreesShowTheirRootsOpenAndTheFactoryRootIsSelected
     EXPECT_EQ (b.userTree->getNumSelectedFiles(), 0);
     EXPECT_EQ (currentFolder(), folders.factory.getFullPathName());
 
-    auto* soft = b.userTree->findItem (user.getChildFile ("Pads/Soft"));
+    auto* soft = item (*b.userTree, user.getChildFile ("Pads/Soft"));
     EXPECT_EQ (soft->getTooltip(), user.getChildFile ("Pads/Soft").getFullPathName());
 }
 
@@ -417,7 +424,7 @@ TEST_F (PresetBrowserFixture, FolderMenusOfferWhatEachTreeAndItemAllows)
     EXPECT_EQ (items (*b.userTree), "1 New Folder|5 Rename Folder|2 Delete Folder|4 Refresh");
 
     // A right click on an item opens the menu, which is the framework's own.
-    auto* leads = b.userTree->findItem (user.getChildFile ("Leads"));
+    auto* leads = item (*b.userTree, user.getChildFile ("Leads"));
     const auto at = leads->getItemPosition (true).getCentre() + b.userTree->getPosition() + b.getPosition()
                   + main().editorComponent->getPosition();
     window->click (at, juce::ModifierKeys::rightButtonModifier);
@@ -457,7 +464,7 @@ TEST_F (PresetBrowserFixture, RenamingTakesOnlyAPlainFreeName)
                 editor = found;
         ASSERT_NE (editor, nullptr);
         EXPECT_EQ (editor->getText(), "Leads");
-        EXPECT_EQ (editor->getX(), b.userTree->findItem (leads)->getItemPosition (true).getX() + 28);
+        EXPECT_EQ (editor->getX(), item (*b.userTree, leads)->getItemPosition (true).getX() + 28);
 
         editor->setText (c.text);
         window->pressKey (juce::KeyPress (c.key));
@@ -515,7 +522,7 @@ TEST_F (PresetBrowserFixture, DroppedFilesAreMovedOrCopiedAndNothingIsLostOnTheW
         b.presetTable->selectRangeOfRows (0, 1);
         juce::DragAndDropTarget::SourceDetails details (
             b.presetTable->getModel()->getDragSourceDescription (b.presetTable->getSelectedRows()), b.presetTable.get(), {});
-        auto* target = b.userTree->findItem (leads);
+        auto* target = item (*b.userTree, leads);
         ASSERT_TRUE (target->isInterestedInDragSource (details));
         juce::ModifierKeys::currentModifiers = c.alt ? juce::ModifierKeys::altModifier : 0;
         target->itemDropped (details, 0);
@@ -537,7 +544,7 @@ TEST_F (PresetBrowserFixture, DropsThatMustChangeNothing)
     auto pads = user.getChildFile ("Pads"), soft = pads.getChildFile ("Soft");
 
     // A folder into its own sub-folder.
-    b.userTree->findItem (soft)->moveOrCopyFiles ({ pads.getFullPathName() }, false);
+    item (*b.userTree, soft)->moveOrCopyFiles ({ pads.getFullPathName() }, false);
     EXPECT_EQ (shown().joinIntoString ("\n"), "alert Error: Move or Copy File failed. Check your file permissions and try again.");
     EXPECT_TRUE (soft.isDirectory());
     EXPECT_FALSE (soft.getChildFile ("Pads").exists());
@@ -546,19 +553,19 @@ TEST_F (PresetBrowserFixture, DropsThatMustChangeNothing)
     auto named = user.getChildFile ("Soft");
     named.replaceWithText ("x");
     dialogs->shown.clear();
-    b.userTree->findItem (pads)->moveOrCopyFiles ({ named.getFullPathName() }, false);
+    item (*b.userTree, pads)->moveOrCopyFiles ({ named.getFullPathName() }, false);
     EXPECT_EQ (dialogs->shown.size(), 1u);
     EXPECT_TRUE (soft.isDirectory());
     EXPECT_TRUE (named.existsAsFile());
 
     // A factory preset taken into a user folder is copied, never moved.
     auto sub = preset (folders.factoryBasses, "Sub");
-    b.userTree->findItem (pads)->moveOrCopyFiles ({ sub.getFullPathName() }, false);
+    item (*b.userTree, pads)->moveOrCopyFiles ({ sub.getFullPathName() }, false);
     EXPECT_TRUE (sub.existsAsFile());
     EXPECT_TRUE (pads.getChildFile ("Sub.tlv").existsAsFile());
 
     // The factory tree takes no drops.
-    auto* basses = b.factoryTree->findItem (folders.factoryBasses);
+    auto* basses = item (*b.factoryTree, folders.factoryBasses);
     EXPECT_FALSE (basses->isInterestedInFileDrag ({ sub.getFullPathName() }));
     basses->moveOrCopyFiles ({ pads.getChildFile ("Sub.tlv").getFullPathName() }, false);
     EXPECT_TRUE (pads.getChildFile ("Sub.tlv").existsAsFile());
@@ -590,7 +597,7 @@ TEST_F (PresetBrowserFixture, ChangePathReRootsTheUserTreeOnly)
     EXPECT_EQ (ContentFolders::getUserPresetsFolder(), other.folder);
     EXPECT_TRUE (pumpUntil ([&] { return b.userTree->findItem (other.folder.getChildFile ("Mine")) != nullptr; }));
     EXPECT_EQ (b.userTree->findItem (user.getChildFile ("Pads")), nullptr);
-    EXPECT_NE (b.factoryTree->findItem (folders.factoryBasses), nullptr);
+    EXPECT_NE (item (*b.factoryTree, folders.factoryBasses), nullptr);
 
     EXPECT_FALSE (b.chooseUserPresetsFolder (b.factoryTree.get()));
 }

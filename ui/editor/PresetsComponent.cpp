@@ -197,10 +197,15 @@ void PresetsComponent::fileDoubleClicked (const juce::File& file)
     const bool userSide = isInside (file, ContentFolders::getUserPresetsFolder());
     auto* list = userSide ? engine->userFolderList.get() : engine->factoryFolderList.get();
     auto* tree = userSide ? userTree.get() : factoryTree.get();
+    // The whole side is scanned anew: the folder lists of the opened items
+    // below the root are the items' own, and may not show a new folder yet.
     if (list != nullptr)
         list->refresh();
     if (tree != nullptr)
+    {
+        tree->refresh();
         tree->setSelectedFile (file);
+    }
 
     engine->setPresetFolder (file);
     refreshTable();
