@@ -113,8 +113,8 @@ void ModelTable::randomise (int index, juce::Random& random)
         t += (random.nextFloat() - 0.5f) * 10.0f;
         if (t < 0.0f)
             t = -t;
-        else if (t > 10000.0f)
-            t = 20000.0f - t;
+        else if (t > maxTimeMs)
+            t = 2.0f * maxTimeMs - t;
     }
 }
 

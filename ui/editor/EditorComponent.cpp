@@ -58,7 +58,6 @@ EditorComponent::EditorComponent()
 
 EditorComponent::~EditorComponent()
 {
-    modelEditorAnimator.cancelAllAnimations (false);
     presetBrowserAnimator.cancelAllAnimations (false);
     panels.clear();
     captions.clear();
@@ -106,7 +105,7 @@ void EditorComponent::showModelEditor (bool show)
     {
         if (modelEditor != nullptr)
         {
-            modelEditorAnimator.fadeOut (modelEditor.get(), modelEditorFadeMs);
+            modelEditor->animator.fadeOut (modelEditor.get(), modelEditorFadeMs);
             if (engine != nullptr)
                 engine->delaysVisible = false;
         }
@@ -122,7 +121,7 @@ void EditorComponent::showModelEditor (bool show)
         modelEditor->engine = engine;
         modelEditor->attach();
     }
-    modelEditorAnimator.fadeIn (modelEditor.get(), modelEditorFadeMs);
+    modelEditor->animator.fadeIn (modelEditor.get(), modelEditorFadeMs);
     modelEditor->update();
     if (engine != nullptr)
         engine->delaysVisible = true;
