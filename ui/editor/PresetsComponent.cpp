@@ -63,6 +63,7 @@ PresetsComponent::PresetsComponent()
 
 PresetsComponent::~PresetsComponent()
 {
+    animator.cancelAllAnimations (false);
     if (factoryTree != nullptr)
         factoryTree->removeListener (this);
     if (userTree != nullptr)

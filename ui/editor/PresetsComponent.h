@@ -57,6 +57,8 @@ public:
     /** Selects the row of the current preset, when it is listed. */
     void selectCurrentPresetRow();
 
+    /** The section area fades the browser in and out with it. */
+    juce::ComponentAnimator animator;
     std::unique_ptr<MFileTreeComponent> factoryTree, userTree;
     std::unique_ptr<MTableListBoxModel> presetTableModel;
     std::unique_ptr<MTableListBox> presetTable;
