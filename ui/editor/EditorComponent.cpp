@@ -58,7 +58,6 @@ EditorComponent::EditorComponent()
 
 EditorComponent::~EditorComponent()
 {
-    presetBrowserAnimator.cancelAllAnimations (false);
     panels.clear();
     captions.clear();
     modelEditor.reset();
@@ -134,7 +133,7 @@ void EditorComponent::showPresets (bool show)
     {
         if (presetBrowser != nullptr)
         {
-            presetBrowserAnimator.fadeOut (presetBrowser.get(), presetBrowserFadeMs);
+            presetBrowser->animator.fadeOut (presetBrowser.get(), presetBrowserFadeMs);
             if (engine != nullptr)
                 engine->presetsVisible = false;
         }
@@ -151,7 +150,7 @@ void EditorComponent::showPresets (bool show)
         presetBrowser->engine = engine;
         presetBrowser->attach();
     }
-    presetBrowserAnimator.fadeIn (presetBrowser.get(), presetBrowserFadeMs);
+    presetBrowser->animator.fadeIn (presetBrowser.get(), presetBrowserFadeMs);
     if (engine != nullptr)
         engine->presetsVisible = true;
     presetBrowser->update();
