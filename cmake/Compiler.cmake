@@ -24,5 +24,10 @@ elseif(TALVORA_SANITIZE STREQUAL "thread")
 elseif(NOT TALVORA_SANITIZE STREQUAL "")
   message(FATAL_ERROR "Unknown TALVORA_SANITIZE value '${TALVORA_SANITIZE}'")
 endif()
+# Sanitizer reports need function names and line numbers, not full debug
+# information: line tables alone keep these trees to a fraction of the disk.
+if(NOT TALVORA_SANITIZE STREQUAL "")
+  add_compile_options(-g1)
+endif()
 
 option(TALVORA_BUILD_BENCHMARKS "Build the Google Benchmark programs" ON)

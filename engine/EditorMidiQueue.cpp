@@ -13,8 +13,8 @@ bool EditorMidiQueue::push (const juce::MidiMessage& message) noexcept
     {
         if (! message.isNoteOff())
             return false;
-        const auto bit = (uint16_t) (1u << (message.getChannel() - 1));
-        pendingNoteOffs[(size_t) message.getNoteNumber()].fetch_or (bit, std::memory_order_acq_rel);
+        const auto index = (size_t) (message.getNoteNumber() * 16 + message.getChannel() - 1);
+        keptNoteOffs[index].store ((uint64_t { 1 } << 32) | position, std::memory_order_release);
         overflowNoteOffs.store (true, std::memory_order_release);
         return true;
     }

@@ -14,8 +14,8 @@ namespace talvora
     One writer (the message thread) and one reader (the audio thread): a ring
     of short messages with atomic read and write counts. When the ring is full
     (nothing has drained it for a long time) a note-on is lost, but a note-off
-    is kept as a flag of its channel and key and delivered after the ring, so
-    no note the editor started can stick. */
+    is kept for its channel and key and delivered once everything written
+    before it has been, so no note the editor started can stick. */
 class EditorMidiQueue
 {
 public:
@@ -26,7 +26,9 @@ public:
     bool push (const juce::MidiMessage& message) noexcept;
 
     /** Audio thread. Hands every waiting message, in order, to
-        handler (const MidiMessage&), then the note-offs kept as flags. */
+        handler (const MidiMessage&), then the kept note-offs whose messages
+        written before them have all been handed over (a kept note-off never
+        overtakes its own note-on, which may still wait in the ring). */
     template <typename Handler>
     void drain (Handler&& handler) noexcept
     {
@@ -41,13 +43,26 @@ public:
 
         if (! overflowNoteOffs.exchange (false, std::memory_order_acq_rel))
             return;
+        bool anyLeft = false;
         for (int key = 0; key < 128; ++key)
         {
-            const auto channels = pendingNoteOffs[(size_t) key].exchange (0, std::memory_order_acq_rel);
             for (int ch = 0; ch < 16; ++ch)
-                if ((channels >> ch) & 1u)
-                    handler (juce::MidiMessage::noteOff (ch + 1, key, (juce::uint8) 0));
+            {
+                auto& slot = keptNoteOffs[(size_t) (key * 16 + ch)];
+                auto kept = slot.load (std::memory_order_acquire);
+                if (kept == 0)
+                    continue;
+                // Kept when the writer had written (uint32) kept messages: those go first.
+                if ((int32_t) (end - (uint32_t) kept) < 0 || ! slot.compare_exchange_strong (kept, 0, std::memory_order_acq_rel))
+                {
+                    anyLeft = true;
+                    continue;
+                }
+                handler (juce::MidiMessage::noteOff (ch + 1, key, (juce::uint8) 0));
+            }
         }
+        if (anyLeft)
+            overflowNoteOffs.store (true, std::memory_order_release);
     }
 
 private:
@@ -60,8 +75,10 @@ private:
     std::array<Event, capacity> events {};
     /** Counts of messages written and read; their difference is the fill. */
     std::atomic<uint32_t> written { 0 }, read { 0 };
-    /** Per key, the channels (bit 0 = channel 1) of note-offs the full ring could not take. */
-    std::array<std::atomic<uint16_t>, 128> pendingNoteOffs {};
+    /** Per key and channel (key * 16 + channel - 1), a note-off the full ring
+        could not take: zero for none, else a set top bit over the count of
+        messages written when it was kept. */
+    std::array<std::atomic<uint64_t>, 128 * 16> keptNoteOffs {};
     std::atomic<bool> overflowNoteOffs { false };
 };
 }

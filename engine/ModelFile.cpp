@@ -5,12 +5,7 @@
 
 namespace talvora
 {
-namespace
-{
-/** The piece's leading number (after white space and an optional sign); 0
-    when there is none or it is not finite as a float. Independent of the
-    process locale: a host that sets a comma-decimal locale reads the same. */
-float readValue (const juce::String& piece)
+float ModelFile::readValue (const juce::String& piece)
 {
     const auto utf8 = piece.trimStart().toStdString();
     const char* first = utf8.data();
@@ -23,7 +18,6 @@ float readValue (const juce::String& piece)
         return 0.0f;
     const auto narrowed = (float) value;
     return std::isfinite (narrowed) ? narrowed : 0.0f;
-}
 }
 
 std::optional<ModelFile::Times> ModelFile::parse (const juce::String& text)

@@ -24,6 +24,11 @@ struct ModelFile
     /** Reads a model file; nothing when it is missing, a folder, unreadable or malformed. */
     static std::optional<Times> read (const juce::File& file);
 
+    /** A piece's leading number (after white space and an optional sign); 0
+        when there is none or it is not finite as a float. Independent of the
+        process locale: a host that sets a comma-decimal locale reads the same. */
+    static float readValue (const juce::String& piece);
+
     /** The text of a model in the format parse() reads. */
     static juce::String format (const Times& times);
 

@@ -3,6 +3,8 @@
 #include "engine/ContentFolders.h"
 #include "platform/AtomicFileWriter.h"
 
+#include <cmath>
+
 namespace talvora
 {
 namespace
@@ -113,8 +115,11 @@ void ModelTable::randomise (int index, juce::Random& random)
         t += (random.nextFloat() - 0.5f) * 10.0f;
         if (t < 0.0f)
             t = -t;
-        else if (t > 10000.0f)
-            t = 20000.0f - t;
+        else if (t > maxTimeMs)
+            t = 2.0f * maxTimeMs - t;
+        // A time that was far outside the range before the step (read from a
+        // file or a stored sound) is brought inside it.
+        t = std::isfinite (t) ? juce::jlimit (0.0f, maxTimeMs, t) : 0.0f;
     }
 }
 

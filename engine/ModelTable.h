@@ -19,6 +19,8 @@ public:
     static constexpr int maxModels = 64;
     static constexpr int numTimes = ModelFile::numTimes;
     using Times = ModelFile::Times;
+    /** The longest delay time a model is meant to hold, in ms (the shortest is 0). */
+    static constexpr float maxTimeMs = 10000.0f;
 
     ModelTable();
 

@@ -285,39 +285,77 @@ void SynthVoice::setSampleRate (double rate)
 //==============================================================================
 void SynthVoice::render (float** channels, int numChannels, int) noexcept
 {
-    if (numChannels < 2)
+    if (! beginRender (channels, numChannels))
         return;
+    if (filterPending)
+        filter.process (blockChannels);
+    finishRender();
+}
+
+bool SynthVoice::beginRender (float** channels, int numChannels) noexcept
+{
+    filterPending = blockStarted = false;
+    lateHead = 0;
+    if (numChannels < 2)
+        return false;
+
+    outChannels[0] = channels[0];
+    outChannels[1] = channels[1];
 
     if (startOffset == 0)
     {
-        renderBlock (channels);
-        return;
+        blockChannels[0] = channels[0];
+        blockChannels[1] = channels[1];
+        beginBlock();
+        return true;
     }
 
     if (startOffset > n)
     {
         startOffset -= n;
-        return;
+        return false;
     }
 
     // The voice sounds startOffset samples late: the previous block's tail
-    // first, then the head of this block.
-    const int head = n - startOffset;
+    // first, then the head of this block (finishRender).
+    lateHead = n - startOffset;
     for (int ch = 0; ch < 2; ++ch)
     {
-        std::memcpy (channels[ch], delayBlock[ch] + head, sizeof (float) * (size_t) startOffset);
+        std::memcpy (channels[ch], delayBlock[ch] + lateHead, sizeof (float) * (size_t) startOffset);
         std::memset (delayBlock[ch], 0, sizeof (delayBlock[ch]));
+        blockChannels[ch] = delayBlock[ch];
     }
-    float* delayed[2] = { delayBlock[0], delayBlock[1] };
-    renderBlock (delayed);
-    for (int ch = 0; ch < 2; ++ch)
-        std::memcpy (channels[ch] + startOffset, delayBlock[ch], sizeof (float) * (size_t) head);
+    beginBlock();
+    return true;
 }
 
-void SynthVoice::renderBlock (float** channels) noexcept
+VoiceFilter* SynthVoice::getPendingFilter (float**& channels) noexcept
+{
+    if (! filterPending)
+        return nullptr;
+    channels = blockChannels;
+    return &filter;
+}
+
+void SynthVoice::finishRender() noexcept
+{
+    filterPending = false;
+    if (blockStarted)
+        finishBlock();
+    blockStarted = false;
+
+    if (lateHead > 0)
+        for (int ch = 0; ch < 2; ++ch)
+            std::memcpy (outChannels[ch] + (n - lateHead), delayBlock[ch], sizeof (float) * (size_t) lateHead);
+    lateHead = 0;
+}
+
+void SynthVoice::beginBlock() noexcept
 {
     if (active.load() == 0)
         return;
+    blockStarted = true;
+    float** channels = blockChannels;
 
     if (parametersChanged.exchange (0) != 0)
         setUpNote (refresh, nullptr);
@@ -372,11 +410,17 @@ void SynthVoice::renderBlock (float** channels) noexcept
 
     if (settings.vcf.on)
     {
+        // The filter itself runs between beginRender and finishRender, where
+        // the voice manager may run several voices' filters together.
         filter.applySettings (settings.vcf);
         filter.computeCutoff (blocks, settings.vcf, velocity, getKey());
-        filter.process (channels);
+        filterPending = true;
     }
+}
 
+void SynthVoice::finishBlock() noexcept
+{
+    float** channels = blockChannels;
     VectorOps::multiply (channels[0], amplitudeBlock);
     VectorOps::multiply (channels[1], amplitudeBlock);
 

@@ -41,6 +41,15 @@ public:
         leaves them untouched. */
     void render (float** channels, int numChannels, int numSamples = blockSize) noexcept;
 
+    /** render() in steps, so the voice manager can filter several voices
+        together: beginRender renders up to the voice filter (false: nothing
+        more to do), getPendingFilter names the filter still to run over which
+        channels (null when none), finishRender completes the block. The
+        channels must stay in place until finishRender. */
+    bool beginRender (float** channels, int numChannels) noexcept;
+    VoiceFilter* getPendingFilter (float**& channels) noexcept;
+    void finishRender() noexcept;
+
     /** Note-off: the amplitude envelope enters its release. */
     void release() noexcept;
     /** Silences the voice at once, without a release phase. */
@@ -103,7 +112,9 @@ private:
 
     void setUpNote (int mode, const MTalvora* cloud) noexcept;
     void applyPitchBend() noexcept;
-    void renderBlock (float** channels) noexcept;
+    /** The block up to the voice filter, then the rest: into blockChannels. */
+    void beginBlock() noexcept;
+    void finishBlock() noexcept;
     void renderClassic (float** channels, const ModulationBlocks& modulation) noexcept;
     void takeOscillatorSettings (int mode) noexcept;
     void takeEnvelopeChanges() noexcept;
@@ -131,6 +142,14 @@ private:
     GlideRamp glide;
 
     float delayBlock[2][blockSize] = {};
+    /** Between beginRender and finishRender: where the voice adds its block
+        (outChannels), where the block renders (blockChannels: the same, or
+        delayBlock while the voice sounds late), and what is left to do. */
+    float* outChannels[2] = {};
+    float* blockChannels[2] = {};
+    bool blockStarted = false, filterPending = false;
+    /** Samples of this block that finishRender copies out after the late tail (0: not late). */
+    int lateHead = 0;
     float classicBlock[blockSize] = {};
     float glideBlock[blockSize] = {};
     float amplitudeBlock[blockSize] = {};

@@ -133,16 +133,36 @@ void VoiceManager::renderVoices (float** channels, int numChannels, int numSampl
     if (numSamples != SynthVoice::blockSize || numChannels < 1)
         return;
 
-    float* scratchChannels[2] = { scratch[0], scratch[1] };
+    // Every voice renders up to its filter into its own block, the filters
+    // run together (their serial chains overlap), then each voice finishes
+    // and is added in voice order, as if each had rendered alone.
+    SynthVoice* started[maxVoiceSlots];
+    VoiceFilter* filters[maxVoiceSlots];
+    float** filterChannels[maxVoiceSlots];
+    int numStarted = 0, numFilters = 0;
     for (auto& voice : voices)
     {
         if (voice == nullptr || voice->isIdle())
             continue;
 
-        std::memset (scratch, 0, sizeof (scratch));
-        voice->render (scratchChannels, 2, numSamples);
+        auto& block = voiceBlocks[(size_t) numStarted];
+        std::memset (block.samples, 0, sizeof (block.samples));
+        block.channels[0] = block.samples[0];
+        block.channels[1] = block.samples[1];
+        if (! voice->beginRender (block.channels, 2))
+            continue;
+        started[numStarted++] = voice.get();
+        if (auto* filter = voice->getPendingFilter (filterChannels[numFilters]))
+            filters[numFilters++] = filter;
+    }
+
+    VoiceFilter::processTogether (filters, filterChannels, numFilters);
+
+    for (int i = 0; i < numStarted; ++i)
+    {
+        started[i]->finishRender();
         for (int ch = 0; ch < juce::jmin (numChannels, 2); ++ch)
-            VectorOps::add (channels[ch], scratch[ch]);
+            VectorOps::add (channels[ch], voiceBlocks[(size_t) i].samples[ch]);
     }
 }
 

@@ -70,7 +70,13 @@ private:
     std::array<std::unique_ptr<SynthVoice>, maxVoiceSlots> voices;
     /** Note-offs held back while the pedal is down, per channel (0..15) and key. */
     std::array<std::array<bool, 128>, 16> heldNoteOffs {};
-    float scratch[2][SynthVoice::blockSize] = {};
+    /** One block per voice rendering this engine block. */
+    struct VoiceBlock
+    {
+        float samples[2][SynthVoice::blockSize] = {};
+        float* channels[2] = {};
+    };
+    std::array<VoiceBlock, maxVoiceSlots> voiceBlocks;
     std::atomic<int> droppedNotes { 0 };
 };
 }

@@ -94,6 +94,14 @@ public:
                 std::move (onChosen));
     }
 
+    void chooseFolder (const juce::String& title, const juce::File& startFolder,
+                       std::function<void (juce::File)> onChosen) override
+    {
+        launch (title, startFolder, {},
+                juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
+                std::move (onChosen));
+    }
+
 private:
     void launch (const juce::String& title, const juce::File& start, const juce::String& patterns,
                  int flags, std::function<void (juce::File)> onChosen)
@@ -180,6 +188,15 @@ void ScriptedDialogService::chooseFileToSave (const juce::String& title, const j
                                               std::function<void (juce::File)> onChosen)
 {
     shown.push_back ({ "save", title, {}, {}, Icon::none, startFile, patterns, warnAboutOverwriting });
+    auto result = nextFile();
+    if (onChosen)
+        onChosen (result);
+}
+
+void ScriptedDialogService::chooseFolder (const juce::String& title, const juce::File& startFolder,
+                                          std::function<void (juce::File)> onChosen)
+{
+    shown.push_back ({ "folder", title, {}, {}, Icon::none, startFolder, {}, false });
     auto result = nextFile();
     if (onChosen)
         onChosen (result);

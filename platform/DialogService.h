@@ -36,6 +36,9 @@ public:
     virtual void chooseFileToSave (const juce::String& title, const juce::File& startFile,
                                    const juce::String& patterns, bool warnAboutOverwriting,
                                    std::function<void (juce::File)> onChosen) = 0;
+    /** A chooser of folders only; an empty File when cancelled. */
+    virtual void chooseFolder (const juce::String& title, const juce::File& startFolder,
+                               std::function<void (juce::File)> onChosen) = 0;
 
     /** The service used by the program; JUCE's windows unless replaced. */
     static DialogService& get();
@@ -48,7 +51,7 @@ class ScriptedDialogService : public DialogService
 {
 public:
     /** One box or chooser as it was asked for: kind "alert", "question",
-        "open" or "save"; the buttons of a box; the start file or folder, the
+        "open", "save" or "folder"; the buttons of a box; the start file or folder, the
         patterns and the overwrite warning of a chooser. */
     struct Shown
     {
@@ -70,6 +73,8 @@ public:
     void chooseFileToSave (const juce::String& title, const juce::File& startFile,
                            const juce::String& patterns, bool warnAboutOverwriting,
                            std::function<void (juce::File)> onChosen) override;
+    void chooseFolder (const juce::String& title, const juce::File& startFolder,
+                       std::function<void (juce::File)> onChosen) override;
 
     /** Answers for the next questions, in order; true when none is left. */
     std::deque<bool> answers;

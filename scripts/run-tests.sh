@@ -10,6 +10,8 @@ ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$ROOT"
 
 bash scripts/setup.sh
+# The four build trees take some 4 GB together; a shared machine may have less.
+echo "== Free disk space here: $(df -h --output=avail . | tail -n 1 | tr -d ' ')"
 
 # The AAX library, its tests and the stand-in host that loads it.
 AAX_TARGETS="Talvora_AAX aax-fakehost talvora_aax_tests"

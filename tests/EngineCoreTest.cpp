@@ -211,6 +211,34 @@ TEST (EditorMidi, KeepsOrderAndAFullQueueStillReleasesEveryNote)
     EXPECT_EQ (seen[EditorMidiQueue::capacity + 1], MidiMessage::noteOff (16, 62, (juce::uint8) 0).getDescription());
     drain();
     EXPECT_TRUE (seen.isEmpty());
+
+    // The editor writes while the audio thread drains: a note-on takes the
+    // ring's last place (the reader has not yet given back what it read) and
+    // its note-off finds the ring full. The note-off waits for its note-on.
+    for (int i = 0; i < EditorMidiQueue::capacity - 1; ++i)
+        ASSERT_TRUE (queue.push (MidiMessage::controllerEvent (1, 1, i % 128)));
+    juce::StringArray notes;
+    bool written = false;
+    auto drainWhileWriting = [&]
+    {
+        queue.drain ([&] (const MidiMessage& m)
+        {
+            if (! written)
+            {
+                written = true;
+                EXPECT_TRUE (queue.push (MidiMessage::noteOn (1, 63, (juce::uint8) 90)));
+                EXPECT_TRUE (queue.push (MidiMessage::noteOff (1, 63, (juce::uint8) 0)));
+            }
+            if (m.isNoteOnOrOff())
+                notes.add (m.getDescription());
+        });
+    };
+    drainWhileWriting();
+    drainWhileWriting();
+    juce::StringArray inOrder;
+    inOrder.add (MidiMessage::noteOn (1, 63, (juce::uint8) 90).getDescription());
+    inOrder.add (MidiMessage::noteOff (1, 63, (juce::uint8) 0).getDescription());
+    EXPECT_EQ (notes, inOrder) << "a kept note-off overtook its note-on: the note sticks";
 }
 
 TEST (EditorMidi, NotesFromAnotherThreadPlayWithoutAllocatingAndNoneSticks)

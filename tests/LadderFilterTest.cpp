@@ -5,11 +5,13 @@
 #include "support/SignalAnalysis.h"
 #include "support/Spectrum.h"
 #include "support/TestSignals.h"
+#include "support/VectorPathChoice.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <vector>
 
 using namespace talvora;
@@ -192,6 +194,71 @@ TEST (LadderCore, ExtremeCutoffsAndResonanceStayFinite)
         }
 }
 
+namespace
+{
+/** A core per lane with its own rate, mode and resonance (the last self-oscillates). */
+LadderCore laneCore (int lane)
+{
+    LadderCore core;
+    core.setSampleRate (lane % 3 == 0 ? 96000.0f : 44100.0f);
+    core.setMode ((lane * 5) % 18);
+    core.setResonance (lane == 7 ? LadderCore::maxResonance : 0.13f * (float) lane);
+    return core;
+}
+
+/** Loud noise (the saturator bends it) and a cutoff that sweeps through the
+    block, from 0 Hz to past the highest warped cutoff. */
+void fillLane (std::mt19937& random, float* samples, float* cutoff)
+{
+    std::uniform_real_distribution<float> level (-3.0f, 3.0f), hz (0.0f, 30000.0f);
+    for (int i = 0; i < block; ++i)
+        samples[i] = level (random);
+    const float from = hz (random), to = hz (random);
+    for (int i = 0; i < block; ++i)
+        cutoff[i] = from + (to - from) * (float) i / (float) block;
+}
+}
+
+TEST (LadderCore, CoresSideBySideMatchEachCoreAloneOnBothVectorPaths)
+{
+    for (const bool wide : { true, false })
+        for (const int count : { 1, 2, 5, 8 })
+        {
+            SCOPED_TRACE (wide ? "eight lanes at a time" : "four lanes at a time");
+            SCOPED_TRACE (count);
+            test::VectorPathChoice chosen (wide);
+            std::vector<LadderCore> together, alone;
+            for (int l = 0; l < count; ++l)
+            {
+                together.push_back (laneCore (l));
+                alone.push_back (laneCore (l));
+            }
+
+            std::mt19937 random (7);
+            for (int b = 0; b < 40; ++b)
+            {
+                float samples[LadderCore::maxLanes][block], expected[LadderCore::maxLanes][block];
+                float cutoffs[LadderCore::maxLanes][block];
+                LadderCore* cores[LadderCore::maxLanes];
+                float* lanes[LadderCore::maxLanes];
+                const float* laneCutoffs[LadderCore::maxLanes];
+                for (int l = 0; l < count; ++l)
+                {
+                    fillLane (random, samples[l], cutoffs[l]);
+                    std::memcpy (expected[l], samples[l], sizeof (expected[l]));
+                    alone[(size_t) l].processBlock (expected[l], cutoffs[l]);
+                    cores[l] = &together[(size_t) l];
+                    lanes[l] = samples[l];
+                    laneCutoffs[l] = cutoffs[l];
+                }
+
+                LadderCore::processLanes (cores, lanes, laneCutoffs, count);
+                for (int l = 0; l < count; ++l)
+                    ASSERT_EQ (0, std::memcmp (samples[l], expected[l], sizeof (expected[l]))) << "block " << b << " lane " << l;
+            }
+        }
+}
+
 TEST (DcBlocker, ThreeDecibelsDownAtTenHertz)
 {
     for (const float rate : { 44100.0f, 96000.0f })
@@ -247,6 +314,34 @@ TEST (DcBlocker, OffsetDecaysAndCopiesCarryTheState)
     std::vector<float> again (block, 1.0f);
     blocker.processChannel (0, again.data());
     EXPECT_GT (again[0], 0.99f);   // starts over from rest
+}
+
+TEST (DcBlocker, BothChannelsTogetherMatchEachChannelAlone)
+{
+    DcBlocker together, alone;
+    together.setSampleRate (48000.0f);
+    alone.setSampleRate (48000.0f);
+    std::mt19937 random (3);
+    std::uniform_real_distribution<float> level (-1.0f, 1.0f);
+    for (int b = 0; b < 20; ++b)
+    {
+        float left[block], right[block];
+        for (int i = 0; i < block; ++i)
+        {
+            left[i] = 0.5f + level (random);   // an offset to block
+            right[i] = level (random);
+        }
+        float expectedLeft[block], expectedRight[block];
+        std::memcpy (expectedLeft, left, sizeof (left));
+        std::memcpy (expectedRight, right, sizeof (right));
+        alone.processChannel (0, expectedLeft);
+        alone.processChannel (1, expectedRight);
+
+        float* channels[] = { left, right };
+        together.process (channels);
+        ASSERT_EQ (0, std::memcmp (left, expectedLeft, sizeof (left))) << b;
+        ASSERT_EQ (0, std::memcmp (right, expectedRight, sizeof (right))) << b;
+    }
 }
 
 //==============================================================================
@@ -410,5 +505,51 @@ TEST (LadderFilter, ResponseFollowsTheSampleRate)
             filter.process (signal.data() + start, settings, {});
         const int half = (int) rate / 2;
         EXPECT_NEAR (toDecibels (goertzelAmplitude (signal.data() + half, half - 64, 1000.0, rate) / 0.01), -12.0, 0.3) << rate;
+    }
+}
+
+TEST (VoiceFilter, SeveralVoicesTogetherMatchEachVoiceAlone)
+{
+    // Runs of four voices and a voice left alone, at cutoffs of their own.
+    for (const int voices : { 2, 5, 8 })
+    {
+        SCOPED_TRACE (voices);
+        std::vector<VoiceFilter> together ((size_t) voices), alone ((size_t) voices);
+        std::vector<std::vector<float>> signals, expected;
+        std::vector<float*> pointers;
+        for (int v = 0; v < voices; ++v)
+        {
+            VcfSettings settings;
+            settings.cutoffHz = 200.0f + 900.0f * (float) v;
+            settings.type = (v * 7) % 18;
+            settings.resonancePercent = 20.0f * (float) v;
+            for (auto* filter : { &together[(size_t) v], &alone[(size_t) v] })
+            {
+                filter->setSampleRate (44100.0f);
+                filter->applySettings (settings);
+                filter->startNote();
+                filter->computeCutoff ({}, settings, 100, 40 + v);
+            }
+            signals.push_back (sine (110.0 * (v + 1), 44100.0, 0.8, 2 * block));
+            expected.push_back (signals.back());
+        }
+
+        std::vector<float*> channelPairs ((size_t) (2 * voices));
+        std::vector<float**> channels ((size_t) voices);
+        std::vector<VoiceFilter*> filters ((size_t) voices);
+        for (int v = 0; v < voices; ++v)
+        {
+            channelPairs[(size_t) (2 * v)] = signals[(size_t) v].data();
+            channelPairs[(size_t) (2 * v + 1)] = signals[(size_t) v].data() + block;
+            channels[(size_t) v] = &channelPairs[(size_t) (2 * v)];
+            filters[(size_t) v] = &together[(size_t) v];
+
+            float* own[] = { expected[(size_t) v].data(), expected[(size_t) v].data() + block };
+            alone[(size_t) v].process (own);
+        }
+        VoiceFilter::processTogether (filters.data(), channels.data(), voices);
+
+        for (int v = 0; v < voices; ++v)
+            EXPECT_EQ (signals[(size_t) v], expected[(size_t) v]) << "voice " << v;
     }
 }

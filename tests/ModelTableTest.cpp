@@ -7,6 +7,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace talvora
 {
@@ -284,6 +285,19 @@ TEST (ModelTableTest, RandomWalkStaysWithinFiveMsAndReflects)
         table.randomise (0, random);
         EXPECT_GE (row[0], 0.0f);
         EXPECT_LE (row[1], 10000.0f);
+    }
+
+    // Times from a model file or a stored sound may lie far outside the range
+    // (or be no number at all): the walk brings them back inside it.
+    row[0] = 25000.0f;
+    row[1] = -3.0f;
+    row[2] = std::numeric_limits<float>::quiet_NaN();
+    row[3] = std::numeric_limits<float>::infinity();
+    table.randomise (0, random);
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_GE (row[(size_t) i], 0.0f) << i;
+        EXPECT_LE (row[(size_t) i], ModelTable::maxTimeMs) << i;
     }
 }
 }

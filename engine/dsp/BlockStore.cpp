@@ -105,9 +105,8 @@ void BlockStore::setWritePos (int position) noexcept
 
 int BlockStore::wrapBlock (int block) const noexcept
 {
-    const int count = blockCount.load (std::memory_order_relaxed);
-    const int r = block % count;
-    return r < 0 ? r + count : r;
+    // The block count is a power of two: the mask is the modulo, negative blocks included.
+    return block & (blockCount.load (std::memory_order_relaxed) - 1);
 }
 
 void BlockStore::markMissingBlockPresent (int block) noexcept

@@ -32,6 +32,8 @@ private:
         float v1 = 0.0f, v2 = 0.0f;
     };
 
+    void storeStates (int channel, float v1, float v2) noexcept;
+
     float c[5] = { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f };
     State states[numChannels];
     bool active = false;

@@ -1,5 +1,8 @@
 #include "engine/dsp/LadderCore.h"
 
+#include "engine/dsp/WideVectorPath.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace talvora
@@ -110,5 +113,135 @@ void LadderCore::copyStatesFrom (const LadderCore& other) noexcept
     s2 = other.s2;
     s3 = other.s3;
     s4 = other.s4;
+}
+
+//==============================================================================
+#if defined(__GNUC__)
+/** tick() on eight cores at once: one vector lane per core, every operation
+    and its order as in tick() (the build contracts nothing into fused
+    multiply-adds), so each lane's results equal its core's own. */
+struct LadderCore::LaneKernel
+{
+    typedef float Lanes __attribute__ ((vector_size (maxLanes * sizeof (float))));
+
+    template <typename Field>
+    [[gnu::always_inline]] static inline void gather (Lanes& v, LadderCore* const* cores, Field field) noexcept
+    {
+        for (int l = 0; l < maxLanes; ++l)
+            v[l] = cores[l]->*field;
+    }
+
+    [[gnu::always_inline]] static inline void run (LadderCore* const* cores, float (*block)[maxLanes],
+                                                   const float* const* cutoffHz) noexcept
+    {
+        Lanes s1, s2, s3, s4, tapIn, tap1, tap2, tap3, tap4, boost;
+        gather (s1, cores, &LadderCore::s1);
+        gather (s2, cores, &LadderCore::s2);
+        gather (s3, cores, &LadderCore::s3);
+        gather (s4, cores, &LadderCore::s4);
+        gather (tapIn, cores, &LadderCore::tapIn);
+        gather (tap1, cores, &LadderCore::tap1);
+        gather (tap2, cores, &LadderCore::tap2);
+        gather (tap3, cores, &LadderCore::tap3);
+        gather (tap4, cores, &LadderCore::tap4);
+        for (int l = 0; l < maxLanes; ++l)
+            boost[l] = 1.0f + cores[l]->inputBoost * cores[l]->resonance;
+
+        const Lanes two = Lanes {} + 2.0f, tiny = Lanes {} + 1e-18f, nine = Lanes {} + 9.0f, twentySeven = Lanes {} + 27.0f;
+
+        for (int start = 0; start < blockSize; start += coefficientInterval)
+        {
+            for (int l = 0; l < maxLanes; ++l)
+                cores[l]->setCoefficients (cutoffHz[l][start], cores[l]->resonance);
+            Lanes G, G2, feedback, inputScale;
+            gather (G, cores, &LadderCore::G);
+            gather (G2, cores, &LadderCore::G2);
+            gather (feedback, cores, &LadderCore::feedback);
+            gather (inputScale, cores, &LadderCore::inputScale);
+            const Lanes G3 = G2 * G;
+
+            for (int i = start; i < start + coefficientInterval; ++i)
+            {
+                Lanes input;
+                __builtin_memcpy (&input, block[i], sizeof (input));
+                const Lanes x = boost * input;
+                const Lanes sum = G3 * s1 + G2 * s2 + G * s3 + s4;
+                const Lanes v = (x - feedback * sum) * inputScale;
+                const Lanes u = v * (v * v + twentySeven) / (nine * v * v + twentySeven);
+
+                const Lanes y1 = s1 + G * (u - s1);
+                s1 = two * y1 - s1 + tiny;
+                const Lanes y2 = s2 + G * (y1 - s2);
+                s2 = two * y2 - s2 + tiny;
+                const Lanes y3 = s3 + G * (y2 - s3);
+                s3 = two * y3 - s3 + tiny;
+                const Lanes y4 = s4 + G * (y3 - s4);
+                s4 = two * y4 - s4 + tiny;
+
+                const Lanes out = tapIn * u + tap1 * y1 + tap2 * y2 + tap3 * y3 + tap4 * y4;
+                __builtin_memcpy (block[i], &out, sizeof (out));
+            }
+        }
+
+        for (int l = 0; l < maxLanes; ++l)
+        {
+            cores[l]->s1 = s1[l];
+            cores[l]->s2 = s2[l];
+            cores[l]->s3 = s3[l];
+            cores[l]->s4 = s4[l];
+        }
+    }
+
+ #if TALVORA_HAS_AVX2_PATH
+    TALVORA_AVX2 static void runWide (LadderCore* const* cores, float (*block)[maxLanes], const float* const* cutoffHz) noexcept
+    {
+        run (cores, block, cutoffHz);
+    }
+ #endif
+    static void runNarrow (LadderCore* const* cores, float (*block)[maxLanes], const float* const* cutoffHz) noexcept
+    {
+        run (cores, block, cutoffHz);
+    }
+};
+#endif
+
+void LadderCore::processLanes (LadderCore* const* cores, float* const* samples,
+                               const float* const* cutoffHz, int count) noexcept
+{
+    count = std::min (count, maxLanes);
+    if (count <= 0)
+        return;
+
+#if defined(__GNUC__)
+    // Unused lanes run a silent spare core over zeros; their output is dropped.
+    LadderCore spare;
+    static constexpr float spareCutoff[blockSize] = {};
+    LadderCore* laneCores[maxLanes];
+    const float* laneCutoffs[maxLanes];
+    alignas (32) float block[blockSize][maxLanes] = {};
+    for (int l = 0; l < maxLanes; ++l)
+    {
+        const bool used = l < count;
+        laneCores[l] = used ? cores[l] : &spare;
+        laneCutoffs[l] = used ? cutoffHz[l] : spareCutoff;
+        if (used)
+            for (int i = 0; i < blockSize; ++i)
+                block[i][l] = samples[l][i];
+    }
+
+ #if TALVORA_HAS_AVX2_PATH
+    if (WideVectorPath::use())
+        LaneKernel::runWide (laneCores, block, laneCutoffs);
+    else
+ #endif
+        LaneKernel::runNarrow (laneCores, block, laneCutoffs);
+
+    for (int l = 0; l < count; ++l)
+        for (int i = 0; i < blockSize; ++i)
+            samples[l][i] = block[i][l];
+#else
+    for (int l = 0; l < count; ++l)
+        cores[l]->processBlock (samples[l], cutoffHz[l]);
+#endif
 }
 }

@@ -50,10 +50,22 @@ public:
     static void processPair (LadderCore& first, float* firstSamples,
                              LadderCore& second, float* secondSamples, const float* cutoffHz) noexcept;
 
+    /** Most cores processLanes filters side by side. */
+    static constexpr int maxLanes = 8;
+
+    /** processBlock of up to maxLanes cores at once, each over its own
+        channel at its own cutoff buffer, in the very operations of tick() per
+        core: the serial chains of several voices overlap their latencies.
+        Fewer than one core does nothing. */
+    static void processLanes (LadderCore* const* cores, float* const* samples,
+                              const float* const* cutoffHz, int count) noexcept;
+
     /** Takes another core's pole states (a cloud taking over a running one). */
     void copyStatesFrom (const LadderCore& other) noexcept;
 
 private:
+    struct LaneKernel;
+
     static float saturate (float v) noexcept { return v * (v * v + 27.0f) / (9.0f * v * v + 27.0f); }
 
     float s1 = 0.0f, s2 = 0.0f, s3 = 0.0f, s4 = 0.0f;

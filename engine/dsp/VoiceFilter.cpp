@@ -1,5 +1,7 @@
 #include "engine/dsp/VoiceFilter.h"
 
+#include <algorithm>
+
 namespace talvora
 {
 void VoiceFilter::setSampleRate (float sampleRate) noexcept
@@ -38,5 +40,35 @@ void VoiceFilter::computeCutoff (const ModulationBlocks& modulation, const VcfSe
 void VoiceFilter::process (float** channels) noexcept
 {
     LadderCore::processPair (cores[0], channels[0], cores[1], channels[1], cutoff.get());
+}
+
+void VoiceFilter::processTogether (VoiceFilter* const* filters, float** const* channels, int count) noexcept
+{
+    constexpr int voicesPerRun = LadderCore::maxLanes / 2;
+    for (int first = 0; first < count; first += voicesPerRun)
+    {
+        const int voices = std::min (voicesPerRun, count - first);
+        if (voices == 1)
+        {
+            // One voice alone: its own two chains side by side are quicker.
+            filters[first]->process (channels[first]);
+            continue;
+        }
+
+        LadderCore* cores[LadderCore::maxLanes];
+        float* samples[LadderCore::maxLanes];
+        const float* cutoffs[LadderCore::maxLanes];
+        for (int v = 0; v < voices; ++v)
+        {
+            VoiceFilter& filter = *filters[first + v];
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                cores[2 * v + ch] = &filter.cores[ch];
+                samples[2 * v + ch] = channels[first + v][ch];
+                cutoffs[2 * v + ch] = filter.cutoff.get();
+            }
+        }
+        LadderCore::processLanes (cores, samples, cutoffs, 2 * voices);
+    }
 }
 }

@@ -34,6 +34,11 @@ public:
     /** Filters 64 samples of channels 0 (left core) and 1 (right core) in place. */
     void process (float** channels) noexcept;
 
+    /** process() of several voices' filters, each over its own two channels
+        (channels[i] for filters[i]), with the ladders of up to four voices
+        side by side; the results equal process() on each in turn. */
+    static void processTogether (VoiceFilter* const* filters, float** const* channels, int count) noexcept;
+
     const float* getCutoff() const noexcept { return cutoff.get(); }
     const LadderCore& getCore (int channel) const noexcept { return cores[channel & 1]; }
 

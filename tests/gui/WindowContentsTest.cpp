@@ -112,10 +112,11 @@ TEST_F (WindowsFixture, SettingsInThePluginKeepGeneralAloneEvenWhenAttachedAgain
     EXPECT_EQ (tabNames (settings).joinIntoString ("|"), "General") << "a second attach removes nothing more";
     EXPECT_EQ (settings.tabbedComponent->getTabContentComponent (0), general);
 
-    // The window's gradient shows through the transparent page: flat above y 168, darker below.
+    // The window's gradient shows through the transparent page (beside its
+    // controls): flat above y 168, darker below.
     const auto image = paintComponent (settings);
     saveSnapshot (image, "settings-plugin");
-    EXPECT_TRUE (pixelIs (image, 300, 150, juce::Colour (0xff555555)));
+    EXPECT_TRUE (pixelIs (image, 520, 150, juce::Colour (0xff555555)));
     EXPECT_TRUE (pixelIs (image, 300, 425, juce::Colour (0xff555555).interpolatedWith (juce::Colour (0xff3b3b3b), (425.0f - 168.0f) / 296.0f), 3));
 }
 

@@ -20,8 +20,17 @@
 #include "ui/widgets/MLookAndFeel.h"
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <iostream>
+#include <thread>
+
+namespace juce
+{
+// JUCE's own loop step; with modal loops switched off it is the only way to
+// run the loop for a while from here.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
 
 namespace
 {
@@ -77,8 +86,29 @@ bool parse (const juce::StringArray& args, Options& options)
     return options.window ? options.image == juce::File() : (options.gallery || options.editor) && options.image != juce::File();
 }
 
+/** A visible descendant of the component is partly transparent. */
+bool isFading (const juce::Component& component)
+{
+    for (auto* child : component.getChildren())
+        if (child->isVisible() && (child->getAlpha() < 1.0f || isFading (*child)))
+            return true;
+    return false;
+}
+
+/** Runs the message loop until no shown component is partly transparent any
+    more, so an overlay the editor fades in at open is in the picture; gives up
+    after two seconds. */
+void finishFades (const juce::Component& root)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (2);
+    while (isFading (root) && std::chrono::steady_clock::now() < deadline)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+}
+
 bool writePng (juce::Component& component, const juce::File& file)
 {
+    finishFades (component);
     const auto image = component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
     file.deleteFile();
     juce::FileOutputStream out (file);

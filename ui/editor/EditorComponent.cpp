@@ -58,8 +58,6 @@ EditorComponent::EditorComponent()
 
 EditorComponent::~EditorComponent()
 {
-    modelEditorAnimator.cancelAllAnimations (false);
-    presetBrowserAnimator.cancelAllAnimations (false);
     panels.clear();
     captions.clear();
     modelEditor.reset();
@@ -106,7 +104,7 @@ void EditorComponent::showModelEditor (bool show)
     {
         if (modelEditor != nullptr)
         {
-            modelEditorAnimator.fadeOut (modelEditor.get(), modelEditorFadeMs);
+            modelEditor->animator.fadeOut (modelEditor.get(), modelEditorFadeMs);
             if (engine != nullptr)
                 engine->delaysVisible = false;
         }
@@ -122,7 +120,7 @@ void EditorComponent::showModelEditor (bool show)
         modelEditor->engine = engine;
         modelEditor->attach();
     }
-    modelEditorAnimator.fadeIn (modelEditor.get(), modelEditorFadeMs);
+    modelEditor->animator.fadeIn (modelEditor.get(), modelEditorFadeMs);
     modelEditor->update();
     if (engine != nullptr)
         engine->delaysVisible = true;
@@ -135,7 +133,7 @@ void EditorComponent::showPresets (bool show)
     {
         if (presetBrowser != nullptr)
         {
-            presetBrowserAnimator.fadeOut (presetBrowser.get(), presetBrowserFadeMs);
+            presetBrowser->animator.fadeOut (presetBrowser.get(), presetBrowserFadeMs);
             if (engine != nullptr)
                 engine->presetsVisible = false;
         }
@@ -152,7 +150,7 @@ void EditorComponent::showPresets (bool show)
         presetBrowser->engine = engine;
         presetBrowser->attach();
     }
-    presetBrowserAnimator.fadeIn (presetBrowser.get(), presetBrowserFadeMs);
+    presetBrowser->animator.fadeIn (presetBrowser.get(), presetBrowserFadeMs);
     if (engine != nullptr)
         engine->presetsVisible = true;
     presetBrowser->update();

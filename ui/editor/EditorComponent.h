@@ -14,7 +14,8 @@ class PresetsComponent;
     the fifteen section panels with their twelve captions at fixed places,
     and the two overlays that can cover it, the model editor (the top 411
     rows) and the preset browser (all of it). Each overlay is made the first
-    time it is shown and faded in and out by an animator of its own; showing
+    time it is shown and faded in and out by the overlay's own animator (the
+    model editor's is the one it also closes itself with); showing
     one hides the other, and the engine's flags follow what is shown. */
 class EditorComponent : public juce::Component,
                         public EngineBase
@@ -49,7 +50,6 @@ private:
     void updateHeader();
 
     std::vector<std::pair<juce::Component*, juce::Rectangle<int>>> layout;
-    juce::ComponentAnimator modelEditorAnimator, presetBrowserAnimator;
     juce::Image backgroundImage;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditorComponent)

@@ -119,6 +119,11 @@ void GlissaroTalvoraComponent::refreshModelEditor()
             area->modelEditor->update();
 }
 
+void GlissaroTalvoraComponent::showModelEditor (EditorComponent& area, bool show)
+{
+    area.showModelEditor (show);
+}
+
 void GlissaroTalvoraComponent::sliderValueChanged (juce::Slider* slider)
 {
     ensureActive();

@@ -47,10 +47,8 @@ private:
     void ensureActive();
     /** Runs the model editor's update when the section area shows it. */
     void refreshModelEditor();
-    /** Shows or hides the model editor of the section area. The model editor
-        has no controls yet, so this shows nothing for now: the EDIT switch
-        follows the engine's flag at the next update. */
-    void showModelEditor (EditorComponent&, bool) {}
+    /** Shows or hides the model editor of the section area. */
+    void showModelEditor (EditorComponent&, bool show);
     EditorComponent* sectionArea() const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlissaroTalvoraComponent)

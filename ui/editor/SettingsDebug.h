@@ -4,8 +4,11 @@
 
 namespace talvora
 {
-/** The Debug page of the settings window. Its controls are still to come:
-    for now an empty page of its size that takes part in the binding. */
+/** The Debug page of the settings window. The window removes it at its first
+    attach, before it is ever bound or shown, in every build: the diagnostic
+    switches keep their fixed values (see DebugSwitches), so the page holds
+    no controls. It stays an empty page of its size so that the window's tab
+    set is the same in every build until that attach. */
 class SettingsDebug : public juce::Component,
            public EngineBase
 {
