@@ -44,6 +44,7 @@ void BlockStore::allocate (int samplesWanted)
         samples.reset ((size_t) n);
         present.reset (new uint8_t[(size_t) n / (size_t) blockSize]);
         capacity = n;
+        memoryBytes.store (bytesFor (n), std::memory_order_relaxed);
         writtenEnd = 0;
     }
 
@@ -74,6 +75,7 @@ void BlockStore::release()
     samples.reset (0);
     present.reset();
     capacity = length = writePos = writtenEnd = 0;
+    memoryBytes.store (0, std::memory_order_relaxed);
 }
 
 void BlockStore::returnWrittenPages()
@@ -322,8 +324,13 @@ void BlockStore::markAllPresent()
     missing.store (0);
 }
 
+size_t BlockStore::bytesFor (int ringCapacity) noexcept
+{
+    return (size_t) ringCapacity * sizeof (float) + (size_t) (ringCapacity / blockSize);
+}
+
 size_t BlockStore::getMemoryBytes() const noexcept
 {
-    return (size_t) capacity * sizeof (float) + (size_t) (capacity / blockSize);
+    return memoryBytes.load (std::memory_order_relaxed);
 }
 }

@@ -138,5 +138,9 @@ private:
     ZeroedSampleMemory samples;
     int capacity = 0;
     int writtenEnd = 0;
+    /** What the ring and its flags take, for readers on other threads (the
+        settings page's memory figure) while a render worker reallocates. */
+    std::atomic<size_t> memoryBytes { 0 };
+    static size_t bytesFor (int ringCapacity) noexcept;
 };
 }

@@ -46,8 +46,11 @@ juce::Rectangle<int> boundsOf (const juce::var& node)
 /** RMS level in dB of both channels from `from` seconds to the end. */
 double levelFrom (const juce::File& wav, double from)
 {
+    auto stream = wav.createInputStream();
+    if (stream == nullptr)
+        return 1000.0;
     juce::WavAudioFormat format;
-    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (wav.createInputStream().release(), true));
+    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (stream.release(), true));
     if (reader == nullptr)
         return 1000.0;
     const auto start = (juce::int64) (from * reader->sampleRate);
