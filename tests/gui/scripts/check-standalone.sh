@@ -30,14 +30,14 @@ trap 'kill "$PID" 2>/dev/null || true' EXIT
 source "$(dirname "$0")/wait-for.sh"
 windows() { xdotool search --onlyvisible --name '^Talvora$' 2>/dev/null || true; }
 
-wait_for '[ -n "$(windows)" ]' 200
+wait_for '[ -n "$(windows)" ]'
 WINDOW="$(windows | head -n 1)"
 import -window root "$WORK/standalone-screen.png"
 
 # The second start hands over to the first and ends.
 "$PROGRAM" >"$WORK/second-output.txt" 2>"$WORK/second-errors.txt" &
 SECOND=$!
-wait_for '! kill -0 "$SECOND" 2>/dev/null' 200
+wait_for '! kill -0 "$SECOND" 2>/dev/null'
 second_status=0; wait "$SECOND" || second_status=$?
 [ "$second_status" -eq 0 ] || { echo "the second start ended with status $second_status"; exit 1; }
 [ "$(windows | wc -l)" -eq 1 ] || { echo "a second window opened"; exit 1; }
@@ -45,7 +45,7 @@ kill -0 "$PID" || { echo "the first program ended"; exit 1; }
 
 xdotool windowfocus --sync "$WINDOW"
 xdotool key --clearmodifiers ctrl+q
-wait_for '! kill -0 "$PID" 2>/dev/null' 200
+wait_for '! kill -0 "$PID" 2>/dev/null'
 trap - EXIT
 status=0; wait "$PID" || status=$?
 [ "$status" -eq 0 ] || { echo "the program ended with status $status"; cat "$WORK/first-errors.txt"; exit 1; }
