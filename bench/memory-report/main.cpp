@@ -14,6 +14,7 @@
 #include "engine/ParameterId.h"
 #include "engine/VoiceManager.h"
 #include "tools/talvora-render/OfflineRenderer.h"
+#include "bench/ScratchHome.h"
 
 #include <chrono>
 #include <cstdio>
@@ -125,16 +126,8 @@ int main (int argc, char** argv)
 {
     // The engine loads and saves its settings: keep them in a folder of our own,
     // so every run starts from the defaults and the home folder stays untouched.
-    char pattern[] = "/tmp/talvora-memory-XXXXXX";
-    const char* root = mkdtemp (pattern);
-    if (root == nullptr)
+    talvora::bench::ScratchHome home;
+    if (! home.isReady())
         return 1;
-    const std::string base (root);
-    for (const auto& [name, folder] : { std::pair { "HOME", "/home" }, { "XDG_CONFIG_HOME", "/config" },
-                                        { "XDG_DATA_HOME", "/data" }, { "TALVORA_CONFIG_DIR", "/config/Mirsk/Talvora" },
-                                        { "TALVORA_DOCUMENTS_DIR", "/documents" }, { "TALVORA_APPDATA_DIR", "/appdata" } })
-        setenv (name, (base + folder).c_str(), 1);
-    const int result = runReport (argc > 1 ? std::atof (argv[1]) : 44100.0);
-    juce::File (base).deleteRecursively();
-    return result;
+    return runReport (argc > 1 ? std::atof (argv[1]) : 44100.0);
 }
