@@ -8,6 +8,9 @@
 class AAX_IDisplayDelegateBase
 {
 public:
+    AAX_IDisplayDelegateBase() = default;
+    AAX_IDisplayDelegateBase (const AAX_IDisplayDelegateBase&) = default;
+    AAX_IDisplayDelegateBase& operator= (const AAX_IDisplayDelegateBase&) = default;
     virtual ~AAX_IDisplayDelegateBase() = default;
 };
 

@@ -4,6 +4,9 @@
 class AAX_ITaperDelegateBase
 {
 public:
+    AAX_ITaperDelegateBase() = default;
+    AAX_ITaperDelegateBase (const AAX_ITaperDelegateBase&) = default;
+    AAX_ITaperDelegateBase& operator= (const AAX_ITaperDelegateBase&) = default;
     virtual ~AAX_ITaperDelegateBase() = default;
 };
 

@@ -196,17 +196,27 @@ TEST (FactorySamples, MetadataChunksClaimingMoreThanTheFileHoldsAreSkipped)
     }
 }
 
-TEST (FactorySamples, AiffOfSamplesNarrowerThanAByteIsSkipped)
+TEST (FactorySamples, AiffOfSampleWidthsTheReaderCannotConvertIsSkipped)
 {
-    // One channel of 3-bit samples: the reader's frame would be zero bytes
-    // wide, and reading divides by that width (a crash, not an error).
-    const uint8_t threeBits[] = { 'F', 'O', 'R', 'M', 0, 0, 0, 0x3e, 'A', 'I', 'F', 'F', 'C', 'O', 'M', 'M', 0, 0, 0, 0x12,
-                                  0, 1, 0, 0, 0, 8, 0, 3, 0x40, 0x0e, 0xac, 0x44, 0, 0, 0, 0xd9, 0, 0, 0 };
-    TempFolder temp;
-    ASSERT_TRUE (temp.folder.getChildFile ("three bits.aiff").replaceWithData (threeBits, sizeof (threeBits)));
-    FactorySamples samples;
-    samples.loadOnce (temp.folder);
-    EXPECT_EQ (samples.size(), 0);
+    // One channel of 3-bit samples makes the reader's frame zero bytes wide,
+    // and reading divides by that width (a crash, not an error). One of
+    // 65532-bit samples makes a frame wider than the reader's buffer, and
+    // reading never ends.
+    const struct { const char* name; uint8_t bitsHigh, bitsLow; } cases[] = {
+        { "three bits.aiff", 0, 3 },
+        { "65532 bits.aiff", 0xff, 0xfc },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const uint8_t bytes[] = { 'F', 'O', 'R', 'M', 0, 0, 0, 0x3e, 'A', 'I', 'F', 'F', 'C', 'O', 'M', 'M', 0, 0, 0, 0x12,
+                                  0, 1, 0, 0, 0x0a, 0xf8, c.bitsHigh, c.bitsLow, 0x40, 0x0e, 0xac, 0x44, 0x5d, 0, 0, 0xd9, 0, 0, 0 };
+        TempFolder temp;
+        ASSERT_TRUE (temp.folder.getChildFile (c.name).replaceWithData (bytes, sizeof (bytes)));
+        FactorySamples samples;
+        samples.loadOnce (temp.folder);
+        EXPECT_EQ (samples.size(), 0);
+    }
 }
 
 TEST (FactorySamples, MissingFolderLoadsNothingOnce)

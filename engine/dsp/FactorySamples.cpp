@@ -45,9 +45,12 @@ bool FactorySamples::isPlausible (const juce::AudioFormatReader& reader, juce::i
     const auto length = reader.lengthInSamples;
     const auto channels = (juce::int64) reader.numChannels;
     // A sample narrower than a byte makes the AIFF reader's frame zero bytes
-    // wide, and it divides by that width.
+    // wide, and it divides by that width. One wider than the readers convert
+    // (32 bits) can make a frame wider than their read buffer: they then read
+    // no frame per pass and never finish.
     const auto bytesPerSample = (juce::int64) (reader.bitsPerSample + 7) / 8;
-    if (length <= 0 || length > maxLength || channels <= 0 || channels > maxChannels || reader.bitsPerSample < 8)
+    if (length <= 0 || length > maxLength || channels <= 0 || channels > maxChannels
+        || reader.bitsPerSample < 8 || reader.bitsPerSample > 32)
         return false;
     return length * channels * bytesPerSample <= fileBytes;
 }
