@@ -9,8 +9,7 @@
 #include "aax/AAX_VController.h"
 #include "aax/host/EffectLayout.h"
 
-// The plug-in's factory (plugin/PluginEntry.cpp), which JUCE's helper calls.
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
+// JUCE's helper calls the plug-in's factory (plugin/PluginEntry.cpp).
 #include <juce_audio_plugin_client/utility/juce_CreatePluginFilter.h>
 
 #include <cmath>

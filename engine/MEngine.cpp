@@ -250,8 +250,8 @@ void MEngine::processFixedBlock (float** channels, int numChannels, int numSampl
 
     if (GlobalSettings::testTone.load())
     {
-        juce::AudioBuffer<float> block (channels, numChannels, numSamples);
-        testTone.getNextAudioBlock (juce::AudioSourceChannelInfo (block));
+        juce::AudioBuffer<float> toneBuffer (channels, numChannels, numSamples);
+        testTone.getNextAudioBlock (juce::AudioSourceChannelInfo (toneBuffer));
         return;
     }
 

@@ -327,18 +327,18 @@ bool MTalvora::preRollPlain()
     // Join the end to the start: the head fades in, the stretch from the loop
     // length on fades out, and the head is laid over that stretch. A Dirac
     // source keeps its impulse unfaded.
-    float* ring = store.getSamples();
+    float* looped = store.getSamples();
     if (! sources.playsDirac())
     {
         for (int k = 0; k < fade; ++k)
         {
             const float g = (float) k / (float) fade;
-            ring[k] *= g;
-            ring[loop + k] *= 1.0f - g;
+            looped[k] *= g;
+            looped[loop + k] *= 1.0f - g;
         }
     }
     for (int k = 0; k < fade; ++k)
-        ring[loop + k] += ring[k];
+        looped[loop + k] += looped[k];
 
     store.setWritePos (loop + fade);
     return true;

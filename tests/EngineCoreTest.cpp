@@ -145,7 +145,9 @@ TEST (PendingMidi, AFullQueueNeverGivesUpANoteOff)
         EXPECT_EQ (noteOns, c.noteOns);
         EXPECT_EQ (others, c.others);
         if (c.others == 1 && lastValue >= 0)
+        {
             EXPECT_EQ (lastValue, (PendingMidiQueue::capacity - 1) % 128) << "the newest value";
+        }
     }
 }
 

@@ -192,7 +192,9 @@ TEST (FactorySamples, MetadataChunksClaimingMoreThanTheFileHoldsAreSkipped)
         samples.loadOnce (temp.folder);
         ASSERT_EQ (samples.size(), c.kept ? 1 : 0);
         if (c.kept)
+        {
             EXPECT_EQ (samples.get (0)->getNumSamples(), 100);
+        }
     }
 }
 

@@ -303,7 +303,7 @@ TEST_F (MTalvoraTest, VoiceCopyContinuesThePoolRender)
 {
     // N blocks pre-rendered in the pool and M more in a voice's copy give the
     // same tap output and stores as one cloud rendered for N + M blocks.
-    constexpr int pooled = 20, voiced = 60;
+    constexpr int voiced = 60;
     engine.sound.talvora.modEnv1 = 0.0f;
     engine.sound.talvora.modLfo = 30.0f;
     engine.sound.talvora.modDelays = 12;

@@ -474,7 +474,9 @@ TEST (SynthVoicePitch, ATuningMovesTheKeysFrequency)
         const auto out = d.playNote (c.key, 40);
         const double expected = getTunedFrequency (c.key, c.tuning, c.root);
         if (c.tuning != 0)
+        {
             EXPECT_GT (std::abs (cents (expected, equalTemperedFrequency ((float) c.key))), 1.0) << "a case that shows the tuning";
+        }
         const double f = estimateFrequency (out, 44100.0, 4410);
         EXPECT_NEAR (cents (f, expected), 0.0, 0.2) << "tuning " << c.tuning << " key " << c.key;
     }

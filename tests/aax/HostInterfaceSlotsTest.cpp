@@ -30,6 +30,7 @@ TEST (AaxHostInterfaces, EverySlotIsItsVirtualTableEntry)
 #define CHECK_INTERFACE(interface, base, slots, identifier) \
     {                                                       \
         using Interface = interface;                        \
+        static_cast<void> (sizeof (Interface));             \
         SCOPED_TRACE (#interface);                          \
         slots (CHECK_SLOT)                                  \
     }

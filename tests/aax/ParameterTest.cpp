@@ -66,7 +66,7 @@ TEST (AaxParameter, IdentifiersKeepAtMost31Characters)
         EXPECT_EQ (c.kept, parameter->Identifier());
         const std::unique_ptr<AAX_IParameterValue> value (parameter->CloneValue());
         EXPECT_EQ (c.kept, value->Identifier());
-        EXPECT_EQ (std::vector<std::string> (c.reports, "AAX_CParameter:193:len < eParemeterDefaultMaxIdentifierSize:1"),
+        EXPECT_EQ (std::vector<std::string> ((size_t) c.reports, "AAX_CParameter:193:len < eParemeterDefaultMaxIdentifierSize:1"),
                    session.assertions()) << c.identifier.size();
     }
     EXPECT_STREQ ("", makeFloat (nullptr)->Identifier());

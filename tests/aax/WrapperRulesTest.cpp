@@ -100,7 +100,9 @@ TEST (AaxComponentDescriptor, DuplicateCopiesProperties10To401)
         const bool copied = property >= 10 && property <= 401;
         EXPECT_EQ (copied ? 1 : 0, copy->GetProperty (property, &value)) << property;
         if (copied)
+        {
             EXPECT_EQ (int32_t (property) * 2, value);
+        }
     }
     const void* pointer = nullptr;
     EXPECT_EQ (1, copy->GetPointer (36, &pointer));

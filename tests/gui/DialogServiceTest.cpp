@@ -68,7 +68,9 @@ TEST (OnScreenDialogs, BoxDrawsWithItsOwnLookAndFeelNotTheProgramsRingButtons)
     EXPECT_NE (dynamic_cast<juce::LookAndFeel_V4*> (&box->getLookAndFeel()), nullptr);
     for (auto* child : box->getChildren())
         if (auto* button = dynamic_cast<juce::TextButton*> (child))
+        {
             EXPECT_EQ (&button->getLookAndFeel(), &box->getLookAndFeel()) << button->getButtonText();
+        }
 
     saveSnapshot (box->createComponentSnapshot (box->getLocalBounds(), true, 1.0f), "question-box");
 

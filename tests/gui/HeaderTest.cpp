@@ -100,8 +100,10 @@ TEST_F (HeaderFixture, ChildrenInOrderAtTheirPlacesWithTheirSetUp)
         EXPECT_EQ (children[i].first->getBounds(), children[i].second) << i;
         // Image buttons take clicks in every corner, drawn or not.
         if (auto* button = dynamic_cast<juce::ImageButton*> (children[i].first))
+        {
             for (auto corner : { juce::Point<int> (0, 0), { button->getWidth() - 1, button->getHeight() - 1 } })
                 EXPECT_TRUE (static_cast<juce::Component*> (button)->hitTest (corner.x, corner.y)) << i;
+        }
     }
     EXPECT_EQ (h.getBounds(), juce::Rectangle<int> (0, 0, 980, 90));
 

@@ -458,15 +458,15 @@ TEST_F (PresetBrowserFixture, RenamingTakesOnlyAPlainFreeName)
         select (*b.userTree, leads);
         b.userTree->folderMenuChosen (MFileTreeComponent::renameFolderId);
 
-        juce::TextEditor* editor = nullptr;
+        juce::TextEditor* nameEditor = nullptr;
         for (auto* child : b.userTree->getChildren())
             if (auto* found = dynamic_cast<juce::TextEditor*> (child))
-                editor = found;
-        ASSERT_NE (editor, nullptr);
-        EXPECT_EQ (editor->getText(), "Leads");
-        EXPECT_EQ (editor->getX(), item (*b.userTree, leads)->getItemPosition (true).getX() + 28);
+                nameEditor = found;
+        ASSERT_NE (nameEditor, nullptr);
+        EXPECT_EQ (nameEditor->getText(), "Leads");
+        EXPECT_EQ (nameEditor->getX(), item (*b.userTree, leads)->getItemPosition (true).getX() + 28);
 
-        editor->setText (c.text);
+        nameEditor->setText (c.text);
         window->pressKey (juce::KeyPress (c.key));
         EXPECT_TRUE (pumpUntil ([&] { return juce::Component::getCurrentlyModalComponent() == nullptr; }));
         pumpPending();

@@ -127,7 +127,9 @@ TEST_F (SectionFixture, OverlaySequencesKeepAtMostOneShownAndTheFlagsInStep)
             EXPECT_EQ (describe(), step.expected) << c.atOpen << " then " << step.overlay << step.show;
             // Hiding the browser, also through the model editor, refreshes the header.
             if ((step.overlay == 'p') != step.show)
+            {
                 EXPECT_FALSE (editor->getMainComponent()->headerComponent->presetsButton->getToggleState());
+            }
         }
     }
 }

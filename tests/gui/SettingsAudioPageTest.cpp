@@ -27,7 +27,7 @@ namespace
 class FakeDevice : public juce::AudioIODevice
 {
 public:
-    FakeDevice (const juce::String& name, const juce::String& type) : juce::AudioIODevice (name, type) {}
+    FakeDevice (const juce::String& deviceName, const juce::String& type) : juce::AudioIODevice (deviceName, type) {}
     ~FakeDevice() override { close(); }
 
     juce::StringArray getOutputChannelNames() override { return { "Left", "Right" }; }

@@ -146,7 +146,9 @@ TEST_F (StandaloneFixture, CommandTableHoldsEveryCommandWithItsNameKeysAndCatego
         EXPECT_EQ (info->defaultKeypresses, row.keys) << row.name;
         EXPECT_EQ (manager.getKeyMappings()->getKeyPressesAssignedToCommand (row.id), row.keys) << row.name;
         if (row.id != juce::StandardApplicationCommandIDs::quit)
+        {
             EXPECT_EQ (info->flags, 0) << row.name << ": enabled, unticked";
+        }
     }
 
     // The commands that only exist in the table do nothing; unknown ids neither.
@@ -310,7 +312,9 @@ TEST_F (StandaloneFixture, SaveWithoutACurrentFileSavesAsUnderTheSoundsNameInThe
     {
         dialogs->shown.clear();
         if (c.existing != nullptr)
+        {
             ASSERT_TRUE (preset (c.existing).replaceWithText ("taken"));
+        }
         dialogs->files = { c.chosen };
         EXPECT_TRUE (invoke (App::saveSoundCommand));
 
@@ -415,7 +419,9 @@ TEST_F (StandaloneFixture, OpenLoadsSoundFilesReportsRefusedOnesAndAlwaysRefresh
         EXPECT_EQ (engine().presets.getCurrentPresetFile().getFileName(), c.current) << c.chosen.getFileName();
         EXPECT_EQ (ContentFolders::lastOpenFolder, c.openFolder) << c.chosen.getFileName();
         if (c.chosen != juce::File())
+        {
             EXPECT_EQ (presetBoxText(), engine().getPresetName()) << c.chosen.getFileName();
+        }
     }
     EXPECT_EQ (dialogs->shown.size(), 1u);
 
@@ -491,7 +497,9 @@ TEST (StandaloneDevices, StartWithAnyDeviceStateFileAndLeaveItAsItWas)
         pumpPending();
         EXPECT_EQ (file.exists(), c.content != nullptr) << c.what;
         if (c.content != nullptr)
+        {
             EXPECT_EQ (file.loadFileAsString(), c.content) << c.what;
+        }
     }
     file.deleteFile();
 }

@@ -7,9 +7,9 @@
 
 namespace talvora
 {
-MComboBox::MComboBox (const juce::String& componentName) : juce::Component (componentName)
+MComboBox::MComboBox (const juce::String& name) : juce::Component (name)
 {
-    presetStyle = componentName == "Preset";
+    presetStyle = name == "Preset";
     setWantsKeyboardFocus (true);
     lookAndFeelChanged();
     currentId.addListener (this);

@@ -17,7 +17,7 @@ class MComboBox : public juce::Component,
                   public juce::AsyncUpdater
 {
 public:
-    explicit MComboBox (const juce::String& componentName = {});
+    explicit MComboBox (const juce::String& name = {});
     ~MComboBox() override;
 
     class Listener

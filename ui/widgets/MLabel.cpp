@@ -24,8 +24,8 @@ juce::String formatValue (float value)
 }
 }
 
-MLabel::MLabel (const juce::String& componentName, const juce::String& text)
-    : juce::Label (componentName, text)
+MLabel::MLabel (const juce::String& name, const juce::String& text)
+    : juce::Label (name, text)
 {
 }
 

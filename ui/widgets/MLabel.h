@@ -13,7 +13,7 @@ class MLabel : public juce::Label,
                public EngineBase
 {
 public:
-    MLabel (const juce::String& componentName, const juce::String& text);
+    MLabel (const juce::String& name, const juce::String& text);
 
     // EngineBase
     void attach() override;

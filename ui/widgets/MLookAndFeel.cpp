@@ -326,12 +326,12 @@ void MLookAndFeel::SliderLabelComp::paint (juce::Graphics& g)
 
     if (! isBeingEdited())
     {
-        const auto font = getLookAndFeel().getLabelFont (*this);
+        const auto labelFont = getLookAndFeel().getLabelFont (*this);
         const auto area = getBorderSize().subtractedFrom (getLocalBounds());
         g.setColour (getTextColour());
-        g.setFont (font);
+        g.setFont (labelFont);
         g.drawFittedText (getText(), area, getJustificationType(),
-                          juce::jmax (1, (int) ((float) area.getHeight() / font.getHeight())),
+                          juce::jmax (1, (int) ((float) area.getHeight() / labelFont.getHeight())),
                           getMinimumHorizontalScale());
     }
 
@@ -412,7 +412,8 @@ void MLookAndFeel::drawTabButton (juce::TabBarButton& button, juce::Graphics& g,
         case juce::TabbedButtonBar::TabsAtRight:
             transform = transform.rotated (juce::MathConstants<float>::pi * 0.5f).translated (area.getRight(), area.getY());
             break;
-        default:
+        case juce::TabbedButtonBar::TabsAtTop:
+        case juce::TabbedButtonBar::TabsAtBottom:
             transform = transform.translated (area.getX(), area.getY());
             break;
     }

@@ -10,7 +10,7 @@ namespace talvora::gui
 class Mouse
 {
 public:
-    explicit Mouse (TestWindow& window) : window (window) {}
+    explicit Mouse (TestWindow& target) : window (target) {}
 
     void down (juce::Point<int> position,
                juce::ModifierKeys buttons = juce::ModifierKeys::leftButtonModifier);
