@@ -161,7 +161,8 @@ TEST_F (KnobFixture, ValueTextAndTextEntry)
     bind (ParameterId::mainVolume);
     struct Entry { const char* text; double dB; };
     const Entry entries[] = { { "  -6 dB", -6.0 }, { "+3.5", 3.5 }, { "++2", 2.0 },
-                              { "-12.5abc", -12.5 }, { "4dB", 4.0 }, { "junk", 0.0 } };
+                              { "-12.5abc", -12.5 }, { "4dB", 4.0 }, { "junk", 0.0 },
+                              { "-inf dB", -80.0 }, { "-INF", -80.0 } };
     for (const auto& e : entries)
         EXPECT_NEAR (knob.getValueFromText (e.text), normalised (ParameterId::mainVolume, e.dB), 1.0e-9) << e.text;
 }

@@ -273,7 +273,13 @@ double RotaryKnob::getValueFromText (const juce::String& text)
     const double number = t.initialSectionContainingOnly ("0123456789.,-").getDoubleValue();
 
     if (const auto* slot = getSlot())
+    {
+        // "-inf" is what the bottom of a dB knob shows: typed back, it is the
+        // bottom again, not the 0 dB its missing digits would read as.
+        if (t.startsWithIgnoreCase ("-inf"))
+            return 0.0;
         return normaliseValue (slot->minimum, slot->maximum, slot->curve, number);
+    }
     return number;
 }
 
