@@ -188,6 +188,7 @@ TEST_F (ModelEditorFixture, CommittedCellsStoreALimitedNumberAndRerenderEveryClo
         { "abc", 0.0f, "0" },
         { "", 0.0f, "0" },
         { "-40", 0.0f, "0" },
+        { "-0", 0.0f, "0" },
         { "12000", 10000.0f, "10000" },
         { "nan", 0.0f, "0" },
         { "inf", 0.0f, "0" },

@@ -84,8 +84,9 @@ void DelayEditComponent::update()
 float DelayEditComponent::timeFromText (const juce::String& text)
 {
     // Read as a model file reads its values, then kept to what the clouds'
-    // delay lines are made for.
-    return juce::jlimit (0.0f, ModelTable::maxTimeMs, ModelFile::readValue (text));
+    // delay lines are made for; a typed "-0" is kept as 0, not shown as "-0".
+    const float time = juce::jlimit (0.0f, ModelTable::maxTimeMs, ModelFile::readValue (text));
+    return time == 0.0f ? 0.0f : time;
 }
 
 void DelayEditComponent::labelTextChanged (juce::Label* label)
