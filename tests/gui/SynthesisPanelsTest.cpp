@@ -269,6 +269,9 @@ TEST_F (PanelsFixture, LfoSyncRatioAndWaveWriteThenRerender)
         // No leading number reads as 0, which the engine keeps as 1; the label shows what it kept.
         { "denominator in letters", l.denominatorLabel.get(), "x4", "47=0.000|99=0.000", "1" },
         { "denominator 2.6", l.denominatorLabel.get(), "2.6", "47=2.600|99=0.000", "3" },
+        // The ratio's top is 32, however large the typed number.
+        { "denominator past the top", l.denominatorLabel.get(), "3000000000", "47=32.000|99=0.000", "32" },
+        { "nominator 1e999", l.numeratorLabel.get(), "1e999", "46=32.000|99=0.000", "32" },
     };
     for (auto& c : cases)
     {

@@ -3,6 +3,8 @@
 #include "engine/MEngine.h"
 #include "engine/ParameterId.h"
 
+#include <algorithm>
+
 namespace talvora
 {
 namespace
@@ -96,7 +98,14 @@ void LFO1Component::labelTextChanged (juce::Label* label)
     const int id = label == numeratorLabel.get() ? P::lfoNumerator : P::lfoDenominator;
 
     // A text without a leading number reads as 0, which the engine stores as 1.
-    writeLfo (id, (float) label->getText().getDoubleValue());
+    // A number past the ratio's top (32) is kept to it: the engine would take
+    // any whole number, and a huge ratio drives the LFO far past every rate
+    // the panel can show.
+    double typed = label->getText().getDoubleValue();
+    if (engine != nullptr)
+        if (const auto* slot = engine->getParameterSlot (id))
+            typed = std::min (typed, (double) slot->maximum);
+    writeLfo (id, (float) typed);
     write (P::renderRequest, 0.0f);
     update();
 }
