@@ -447,6 +447,7 @@ TEST_F (PresetBrowserFixture, RenamingTakesOnlyAPlainFreeName)
         { "Pads", juce::KeyPress::returnKey, "Leads" },        // a sibling's name
         { "Bass.tlv", juce::KeyPress::returnKey, "Leads" },    // a preset's name
         { "../Out", juce::KeyPress::returnKey, "Leads" },
+        { ".Hidden", juce::KeyPress::returnKey, "Leads" },     // would vanish from the lists
     };
 
     auto& b = browser();

@@ -129,8 +129,9 @@ public:
             return;
 
         // Only a plain name in the same folder: no path, and nothing that
-        // already exists there is replaced.
-        if (text.containsAnyOf ("/\\") || text == "." || text == "..")
+        // already exists there is replaced. A leading dot would hide the
+        // folder, and every preset in it, from the browser's lists.
+        if (text.containsAnyOf ("/\\") || text.startsWithChar ('.'))
             return;
         const juce::File target (folder.getParentDirectory().getFullPathName()
                                  + juce::File::getSeparatorString() + text);
