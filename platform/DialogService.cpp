@@ -112,8 +112,16 @@ private:
             if (onChosen)
                 onChosen (fc.getResult());
         });
+
+        // Without a platform chooser the framework shows its own dialog box,
+        // modal at once; like the message boxes it draws with a look-and-feel
+        // of its own, so its wide buttons are not the program's rings.
+        if (auto* box = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent()))
+            box->setLookAndFeel (&chooserLookAndFeel);
     }
 
+    // Declared first, so it outlives the dialog box the chooser owns.
+    BoxLookAndFeel chooserLookAndFeel;
     std::unique_ptr<juce::FileChooser> chooser;
 };
 

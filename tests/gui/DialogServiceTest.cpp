@@ -1,7 +1,8 @@
 // The dialog service: what the scripted service records, and the framework's
-// on-screen boxes drawing with a look-and-feel of their own.
+// on-screen boxes and file chooser drawing with a look-and-feel of their own.
 
 #include "platform/DialogService.h"
+#include "tests/support/TempFolder.h"
 #include "support/MessagePump.h"
 #include "support/Pixels.h"
 #include "support/TestWindow.h"
@@ -11,6 +12,48 @@
 
 namespace talvora::gui
 {
+namespace
+{
+/** Pumps messages until a top-level window of the type shows; null when none does. */
+template <typename Window>
+Window* waitForShownWindow()
+{
+    Window* shown = nullptr;
+    pumpUntil ([&]
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* w = dynamic_cast<Window*> (desktop.getComponent (i)))
+                shown = w;
+        return shown != nullptr && shown->isShowing();
+    });
+    return shown;
+}
+
+/** The box draws with a LookAndFeel_V4 of its own, not the program's, and so
+    does every text button in it; answers how many buttons it has. */
+int expectOwnLookAndFeel (juce::Component& box)
+{
+    EXPECT_EQ (dynamic_cast<MLookAndFeel*> (&box.getLookAndFeel()), nullptr);
+    EXPECT_NE (dynamic_cast<juce::LookAndFeel_V4*> (&box.getLookAndFeel()), nullptr);
+    int buttons = 0;
+    std::function<void (juce::Component&)> visit = [&] (juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* button = dynamic_cast<juce::TextButton*> (child))
+            {
+                ++buttons;
+                EXPECT_EQ (&button->getLookAndFeel(), &box.getLookAndFeel()) << button->getButtonText();
+            }
+            visit (*child);
+        }
+    };
+    visit (box);
+    return buttons;
+}
+}
+
 TEST (ScriptedDialogs, RecordButtonsIconStartAndPatterns)
 {
     ScriptedDialogService dialogs;
@@ -54,29 +97,43 @@ TEST (OnScreenDialogs, BoxDrawsWithItsOwnLookAndFeelNotTheProgramsRingButtons)
     bool answered = false, confirmed = true;
     DialogService::get().askQuestion ("Delete", "Delete the file?", "Delete", "Cancel",
                                       [&] (bool c) { answered = true; confirmed = c; });
-    juce::AlertWindow* box = nullptr;
-    ASSERT_TRUE (pumpUntil ([&]
-    {
-        auto& desktop = juce::Desktop::getInstance();
-        for (int i = 0; i < desktop.getNumComponents(); ++i)
-            if (auto* w = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)))
-                box = w;
-        return box != nullptr && box->isShowing();
-    }));
-
-    EXPECT_EQ (dynamic_cast<MLookAndFeel*> (&box->getLookAndFeel()), nullptr);
-    EXPECT_NE (dynamic_cast<juce::LookAndFeel_V4*> (&box->getLookAndFeel()), nullptr);
-    for (auto* child : box->getChildren())
-        if (auto* button = dynamic_cast<juce::TextButton*> (child))
-        {
-            EXPECT_EQ (&button->getLookAndFeel(), &box->getLookAndFeel()) << button->getButtonText();
-        }
+    auto* box = waitForShownWindow<juce::AlertWindow>();
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (expectOwnLookAndFeel (*box), 2);
 
     saveSnapshot (box->createComponentSnapshot (box->getLocalBounds(), true, 1.0f), "question-box");
 
     pressKeyIn (*box, juce::KeyPress (juce::KeyPress::escapeKey));
     ASSERT_TRUE (pumpUntil ([&] { return answered; }));
     EXPECT_FALSE (confirmed);
+    pumpPending();
+    setDefaultLookAndFeel (nullptr);
+}
+
+TEST (OnScreenDialogs, FileChooserBoxDrawsWithItsOwnLookAndFeelToo)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "the platform's own chooser is shown";
+    MLookAndFeel lookAndFeel;
+    setDefaultLookAndFeel (&lookAndFeel);
+    DialogService::set (nullptr);
+
+    test::TempFolder scratch;
+    scratch.touch ("Bass.tlv");
+    bool chosen = false;
+    juce::File result ("/not/cleared");
+    DialogService::get().chooseFileToSave ("Save", scratch.folder.getChildFile ("Lead.tlv"), "*.tlv", true,
+                                           [&] (juce::File f) { chosen = true; result = f; });
+    auto* box = waitForShownWindow<juce::FileChooserDialogBox>();
+    ASSERT_NE (box, nullptr);
+    EXPECT_GE (expectOwnLookAndFeel (*box), 3) << "new folder, cancel and save";
+
+    saveSnapshot (box->createComponentSnapshot (box->getLocalBounds(), true, 1.0f), "file-chooser-box");
+
+    box->exitModalState (0);
+    ASSERT_TRUE (pumpUntil ([&] { return chosen; }));
+    EXPECT_EQ (result, juce::File());
+    DialogService::set (nullptr);
     pumpPending();
     setDefaultLookAndFeel (nullptr);
 }
