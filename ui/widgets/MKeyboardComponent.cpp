@@ -270,6 +270,13 @@ bool MKeyboardComponent::keyStateChanged (bool)
     return updateKeyNotes ([] (const juce::KeyPress& key) { return key.isCurrentlyDown(); });
 }
 
+void MKeyboardComponent::focusLost (FocusChangeType)
+{
+    // Keys let go from now on are reported to another component or window:
+    // the notes they hold end here, or they would sound on.
+    updateKeyNotes ([] (const juce::KeyPress&) { return false; });
+}
+
 //==============================================================================
 void MKeyboardComponent::timerCallback()
 {

@@ -19,9 +19,9 @@ namespace talvora
 
     The range always starts at 36 (a C). Notes go out on the engine's MIDI
     channel, or on channel 1 when the engine listens to all. Losing keyboard
-    focus leaves notes held with computer keys on. Drawing is left to the
-    subclass. Message thread only; the state's listener callbacks come from
-    the audio thread and only raise a flag. */
+    focus ends notes held with computer keys, whose release it would not
+    see. Drawing is left to the subclass. Message thread only; the state's
+    listener callbacks come from the audio thread and only raise a flag. */
 class MKeyboardComponent : public juce::Component,
                            public juce::MidiKeyboardState::Listener,
                            public juce::ChangeBroadcaster,
@@ -78,7 +78,7 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     bool keyStateChanged (bool isKeyDown) override;
-    void focusLost (FocusChangeType) override {}
+    void focusLost (FocusChangeType) override;
 
     // Timer: repaints keys whose state changed and follows the mouse sources.
     void timerCallback() override;
