@@ -30,11 +30,25 @@ private:
     juce::FileOutputStream& file;
     juce::int64 extent = 0;
 };
+
+/** The file a link leads to (through a few links at most), or the file itself. */
+juce::File followLinks (juce::File file)
+{
+    for (int i = 0; i < 16 && file.isSymbolicLink(); ++i)
+        file = file.getLinkedTarget();
+    return file;
+}
 }
 
-bool writeFileAtomically (const juce::File& target,
+bool writeFileAtomically (const juce::File& requested,
                           const std::function<bool (juce::OutputStream&)>& write)
 {
+    // The rename that swaps the new file in would remove an empty folder in
+    // its place, and replace a link with a plain file: a folder is refused,
+    // and a link keeps leading to the file, which is the one replaced.
+    if (requested.isDirectory())
+        return false;
+    const auto target = followLinks (requested);
     if (! target.getParentDirectory().createDirectory())
         return false;
 

@@ -101,6 +101,30 @@ TEST_F (PresetListTest, FailedSaveKeepsTheOldFileAndCurrentPresetAndTellsTheUser
     EXPECT_EQ (dialogs->shown.size(), 3u);
 }
 
+TEST_F (PresetListTest, SaveWritesThroughLinksAndNeverReplacesAFolder)
+{
+    // A link to a preset kept elsewhere stays a link; the file it leads to gets the sound.
+    const auto real = writePreset (temp.folder.getChildFile ("Real.tlv"), PresetList::stateMagic, "real");
+    const auto link = temp.folder.getChildFile ("Link.tlv");
+    ASSERT_TRUE (real.createSymbolicLink (link, false));
+    ASSERT_TRUE (presets.save (link, writerOfName()));
+    EXPECT_TRUE (link.isSymbolicLink());
+    {
+        juce::FileInputStream in (real);
+        EXPECT_EQ ((juce::uint32) in.readInt(), PresetList::stateMagic);
+        EXPECT_EQ (in.readString(), "Link");
+    }
+    EXPECT_TRUE (dialogs->shown.empty());
+
+    // A folder under the preset's name, even an empty one, is left in place and the user is told.
+    const auto folder = temp.folder.getChildFile ("Folder.tlv");
+    ASSERT_TRUE (folder.createDirectory());
+    EXPECT_FALSE (presets.save (folder, writerOfName()));
+    EXPECT_TRUE (folder.isDirectory());
+    ASSERT_EQ (dialogs->shown.size(), 1u);
+    EXPECT_EQ (dialogs->shown[0].title, "Error");
+}
+
 TEST_F (PresetListTest, FolderListingHoldsOnlyTlvFilesDirectlyInTheFolderSorted)
 {
     temp.touch ("b.TLV");
