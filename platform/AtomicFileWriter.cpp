@@ -1,6 +1,8 @@
 #include "platform/AtomicFileWriter.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 
 namespace talvora
 {
@@ -38,6 +40,24 @@ juce::File followLinks (juce::File file)
         file = file.getLinkedTarget();
     return file;
 }
+
+/** The permission bits of a file, or nothing when it cannot be asked. */
+std::optional<std::filesystem::perms> permissionsOf (const juce::File& file)
+{
+    std::error_code error;
+    const auto status = std::filesystem::status (file.getFullPathName().toStdString(), error);
+    if (error || ! std::filesystem::exists (status))
+        return std::nullopt;
+    return status.permissions();
+}
+
+/** No one may write the file, or this process may not (the rename that swaps
+    in the new file would ignore both: it asks only the folder). */
+bool isReadOnly (const juce::File& file, std::filesystem::perms permissions)
+{
+    using P = std::filesystem::perms;
+    return ! file.hasWriteAccess() || (permissions & (P::owner_write | P::group_write | P::others_write)) == P::none;
+}
 }
 
 bool writeFileAtomically (const juce::File& requested,
@@ -49,6 +69,10 @@ bool writeFileAtomically (const juce::File& requested,
     if (requested.isDirectory())
         return false;
     const auto target = followLinks (requested);
+    // A read-only file stays as it is; a file that is replaced keeps its permissions.
+    const auto oldPermissions = target.existsAsFile() ? permissionsOf (target) : std::nullopt;
+    if (oldPermissions && isReadOnly (target, *oldPermissions))
+        return false;
     if (! target.getParentDirectory().createDirectory())
         return false;
 
@@ -72,6 +96,11 @@ bool writeFileAtomically (const juce::File& requested,
     // the old file.
     if (temp.getFile().getSize() != extent)
         return false;
+    if (oldPermissions)
+    {
+        std::error_code error;
+        std::filesystem::permissions (temp.getFile().getFullPathName().toStdString(), *oldPermissions, error);
+    }
     return temp.overwriteTargetFileWithTemporary();
 }
 }

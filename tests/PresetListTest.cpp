@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace talvora
 {
 namespace
@@ -101,7 +103,7 @@ TEST_F (PresetListTest, FailedSaveKeepsTheOldFileAndCurrentPresetAndTellsTheUser
     EXPECT_EQ (dialogs->shown.size(), 3u);
 }
 
-TEST_F (PresetListTest, SaveWritesThroughLinksAndNeverReplacesAFolder)
+TEST_F (PresetListTest, SaveWritesThroughLinksKeepsPermissionsAndNeverReplacesAFolderOrAReadOnlyFile)
 {
     // A link to a preset kept elsewhere stays a link; the file it leads to gets the sound.
     const auto real = writePreset (temp.folder.getChildFile ("Real.tlv"), PresetList::stateMagic, "real");
@@ -123,6 +125,24 @@ TEST_F (PresetListTest, SaveWritesThroughLinksAndNeverReplacesAFolder)
     EXPECT_TRUE (folder.isDirectory());
     ASSERT_EQ (dialogs->shown.size(), 1u);
     EXPECT_EQ (dialogs->shown[0].title, "Error");
+
+    // A file marked read-only is not replaced (also not for a process that may write anywhere).
+    const auto locked = writePreset (temp.folder.getChildFile ("Locked.tlv"), PresetList::stateMagic, "locked");
+    ASSERT_TRUE (locked.setReadOnly (true));
+    EXPECT_FALSE (presets.save (locked, writerOfName()));
+    EXPECT_EQ (locked.getSize(), (juce::int64) 4 + 7);
+    EXPECT_EQ (dialogs->shown.size(), 2u);
+
+    // A replaced file keeps the permissions it had.
+    namespace fs = std::filesystem;
+    const auto privateFile = writePreset (temp.folder.getChildFile ("Private.tlv"), PresetList::stateMagic, "private");
+    const auto path = privateFile.getFullPathName().toStdString();
+    fs::permissions (path, fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_TRUE (presets.save (privateFile, writerOfName()));
+    EXPECT_EQ (fs::status (path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    juce::FileInputStream in (privateFile);
+    in.readInt();
+    EXPECT_EQ (in.readString(), "Private");
 }
 
 TEST_F (PresetListTest, FolderListingHoldsOnlyTlvFilesDirectlyInTheFolderSorted)
