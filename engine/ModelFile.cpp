@@ -41,7 +41,7 @@ std::optional<ModelFile::Times> ModelFile::parse (const juce::String& text)
 
 std::optional<ModelFile::Times> ModelFile::read (const juce::File& file)
 {
-    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+    if (file.getFullPathName().isEmpty() || ! file.existsAsFile() || file.getSize() > maxFileSize)
         return std::nullopt;
     juce::FileInputStream in (file);
     if (! in.openedOk())
