@@ -556,6 +556,23 @@ TEST_F (PresetBrowserFixture, DroppedFilesAreMovedOrCopiedAndNothingIsLostOnTheW
         a.deleteFile();
         b2.deleteFile();
     }
+
+    // A move from another disk (the memory disk, where the machine has one)
+    // copies the whole file over the older one, then removes the source.
+    const juce::File memoryDisk ("/dev/shm");
+    if (memoryDisk.isDirectory() && memoryDisk.hasWriteAccess())
+    {
+        juce::TemporaryFile far (memoryDisk.getChildFile ("A.tlv"));
+        ASSERT_TRUE (far.getFile().replaceWithText ("far A"));
+        const auto arrived = leads.getChildFile (far.getFile().getFileName());
+        arrived.replaceWithText ("old A");
+        dialogs->shown.clear();
+        dialogs->answers = { true };
+        item (*b.userTree, leads)->moveOrCopyFiles ({ far.getFile().getFullPathName() }, false);
+        EXPECT_EQ (arrived.loadFileAsString(), "far A");
+        EXPECT_FALSE (far.getFile().exists());
+        EXPECT_EQ (dialogs->shown.size(), 1u);
+    }
 }
 
 TEST_F (PresetBrowserFixture, DropsThatMustChangeNothing)
