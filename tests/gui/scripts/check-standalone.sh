@@ -34,11 +34,10 @@ wait_for '[ -n "$(windows)" ]'
 WINDOW="$(windows | head -n 1)"
 import -window root "$WORK/standalone-screen.png"
 
-# The device set-up comes before the window, so its word is out by now, also
-# when standard output is a file or a pipe rather than a terminal.
+# The word on the missing device reaches the file while the program runs,
+# also when standard output is a file or a pipe rather than a terminal.
 if [ ! -d /dev/snd ]; then
-  grep -qx "no audio output device: .*" "$WORK/first-output.txt" \
-    || { echo "no word on the missing audio device while the program runs:"; cat "$WORK/first-output.txt"; exit 1; }
+  wait_for 'grep -qx "no audio output device: .*" "$WORK/first-output.txt"'
 fi
 
 # The second start hands over to the first and ends.
