@@ -26,7 +26,8 @@ struct ModelFile
         no memory in every engine that scans the folder. */
     static constexpr juce::int64 maxFileSize = 1 << 20;
 
-    /** Reads a model file; nothing when it is missing, a folder, too large, unreadable or malformed. */
+    /** Reads a model file; nothing when it is missing, not a plain file (a
+        folder, a pipe, a device), too large, unreadable or malformed. */
     static std::optional<Times> read (const juce::File& file);
 
     /** A piece's leading number (after white space and an optional sign); 0

@@ -152,6 +152,7 @@ TEST_F (PresetListTest, FolderListingHoldsOnlyTlvFilesDirectlyInTheFolderSorted)
     temp.touch ("B2.tlv");
     temp.touch ("notes.txt");
     temp.touch (".hidden.tlv");
+    temp.endlessFiles ("pipe.tlv", "zero.tlv");
     temp.folder.getChildFile ("c").createDirectory();
     temp.touch ("c/d.tlv");
 
@@ -189,6 +190,9 @@ TEST_F (PresetListTest, LoadingMakesOnlyAReadFileCurrent)
     }
     EXPECT_EQ (hostUpdates, 4);
     EXPECT_FALSE (presets.loadFile (temp.folder.getChildFile ("missing.tlv"), reader, afterRead));
+    // A pipe or a device under a preset's name is not opened: it would wait or never end.
+    for (const auto& endless : temp.endlessFiles ("Pipe.tlv", "Zero.tlv"))
+        EXPECT_FALSE (presets.loadFile (endless, reader, afterRead));
     EXPECT_EQ (hostUpdates, 4);
     EXPECT_TRUE (dialogs->shown.empty());
 }
