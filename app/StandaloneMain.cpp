@@ -4,6 +4,8 @@
 
 #include "app/TalvoraApplication.h"
 
+#include <cstdio>
+
 namespace
 {
 juce::JUCEApplicationBase* createTalvoraApplication()
@@ -14,6 +16,9 @@ juce::JUCEApplicationBase* createTalvoraApplication()
 
 int main (int argc, char* argv[])
 {
+    // The program's diagnostics (the missing audio device among them) go out
+    // line by line, also into a file or a pipe, and not only once it ends.
+    std::setvbuf (stdout, nullptr, _IOLBF, 0);
     juce::JUCEApplicationBase::createInstance = &createTalvoraApplication;
     return juce::JUCEApplicationBase::main (argc, const_cast<const char**> (argv));
 }

@@ -2,6 +2,7 @@
 
 #include "engine/GlobalSettings.h"
 #include "platform/ContentRoots.h"
+#include "platform/PlainFile.h"
 
 #include <algorithm>
 
@@ -54,7 +55,7 @@ juce::Array<juce::File> ContentFolders::listFiles (const juce::File& folder, con
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
     {
         const auto& file = entry.getFile();
-        if (! entry.isHidden() && file.getFileExtension().equalsIgnoreCase (extension))
+        if (! entry.isHidden() && file.getFileExtension().equalsIgnoreCase (extension) && isPlainFile (file))
             files.add (file);
     }
     std::stable_sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)

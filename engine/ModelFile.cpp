@@ -1,5 +1,7 @@
 #include "engine/ModelFile.h"
 
+#include "platform/PlainFile.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -41,7 +43,7 @@ std::optional<ModelFile::Times> ModelFile::parse (const juce::String& text)
 
 std::optional<ModelFile::Times> ModelFile::read (const juce::File& file)
 {
-    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+    if (! isPlainFile (file) || file.getSize() > maxFileSize)
         return std::nullopt;
     juce::FileInputStream in (file);
     if (! in.openedOk())

@@ -21,7 +21,13 @@ struct ModelFile
         text leaves out are 0. */
     static std::optional<Times> parse (const juce::String& text);
 
-    /** Reads a model file; nothing when it is missing, a folder, unreadable or malformed. */
+    /** Files larger than this are not model files (a model takes a few hundred
+        bytes); they are not read, so a large text file in a model folder costs
+        no memory in every engine that scans the folder. */
+    static constexpr juce::int64 maxFileSize = 1 << 20;
+
+    /** Reads a model file; nothing when it is missing, not a plain file (a
+        folder, a pipe, a device), too large, unreadable or malformed. */
     static std::optional<Times> read (const juce::File& file);
 
     /** A piece's leading number (after white space and an optional sign); 0

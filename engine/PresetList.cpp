@@ -3,6 +3,7 @@
 #include "engine/ContentFolders.h"
 #include "platform/AtomicFileWriter.h"
 #include "platform/DialogService.h"
+#include "platform/PlainFile.h"
 
 #include <cstdio>
 
@@ -106,7 +107,7 @@ bool PresetList::readOpened (const juce::File& file, const StateReader& readStat
 bool PresetList::loadFile (const juce::File& file, const StateReader& readState,
                            const std::function<void()>& afterRead)
 {
-    if (! file.existsAsFile())
+    if (! isPlainFile (file))
         return false;
     return readOpened (file, readState, afterRead);
 }
@@ -118,7 +119,7 @@ bool PresetList::load (int index, const StateReader& readState, const std::funct
     if (file.getFileExtension().equalsIgnoreCase (".tlv"))
     {
         std::printf ("loadPreset %s\n", file.getFullPathName().toRawUTF8());
-        if (file.existsAsFile())
+        if (isPlainFile (file))
             loaded = readOpened (file, readState, afterRead);
         ContentFolders::lastOpenFolder = file.getParentDirectory();
     }

@@ -1,5 +1,6 @@
 #include "engine/SavedDeviceState.h"
 
+#include "platform/PlainFile.h"
 #include "platform/SafeXmlParse.h"
 #include "platform/Utf8Validation.h"
 
@@ -36,8 +37,9 @@ SavedDeviceState SavedDeviceState::read (const juce::File& file)
 
     // JUCE's parser and the device manager assume well-formed UTF-8 text, so
     // the bytes are checked before they reach them.
+    // A pipe or a device in its place could block the start or never end.
     juce::MemoryBlock bytes;
-    if (file.getSize() > maxFileSize || ! file.loadFileAsData (bytes)
+    if (! isPlainFile (file) || file.getSize() > maxFileSize || ! file.loadFileAsData (bytes)
         || ! isValidUtf8 (bytes.getData(), bytes.getSize()))
         return state;
 

@@ -1,6 +1,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/AtomicFileWriter.h"
 #include "platform/ContentRoots.h"
+#include "platform/PlainFile.h"
 #include "platform/SafeXmlParse.h"
 #include "platform/Utf8Validation.h"
 
@@ -52,8 +53,9 @@ bool SettingsStore::readValues()
     // byte can make them read past their buffers. So the whole file, and then
     // every value (numeric entities can produce characters no text may hold),
     // is checked before anything uses it.
+    // A pipe or a device in the file's place could block or never end.
     juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes) || ! isValidUtf8 (bytes.getData(), bytes.getSize()))
+    if (! isPlainFile (file) || ! file.loadFileAsData (bytes) || ! isValidUtf8 (bytes.getData(), bytes.getSize()))
         return false;
 
     auto xml = parseXmlSafely (bytes.toString());

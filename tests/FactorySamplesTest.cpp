@@ -41,6 +41,7 @@ TEST (FactorySamples, ReadsAudioFilesInNameOrderIgnoringCase)
     writeWav (temp.folder.getChildFile ("sub/inner.wav"), 50, 1.0f);
     temp.write ("broken.wav", "not really a wave file");
     temp.write ("notes.txt", "hello");
+    temp.endlessFiles ("pipe.wav", "zero.wav");   // neither is opened
 
     FactorySamples samples;
     EXPECT_FALSE (samples.isLoaded());

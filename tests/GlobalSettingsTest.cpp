@@ -344,6 +344,11 @@ TEST (GlobalSettingsStore, ACorruptFileGivesTheStartValuesAndIsRewritten)
         EXPECT_FALSE (SettingsStore().isCorrupt());
     }
     file.deleteFile();
+
+    // A pipe or an endless device in the file's place is not read: it counts as corrupt.
+    test::TempFolder temp;
+    for (const auto& endless : temp.endlessFiles ("pipe.xml", "zero.xml"))
+        EXPECT_TRUE (SettingsStore (endless).isCorrupt());
 }
 
 TEST (GlobalSettingsStore, NumbersOutOfRangeAreHeldWhereTheyAreUsed)

@@ -174,6 +174,10 @@ TEST (ModelTableTest, RefusedFileLeavesNothingForTheNextShortFile)
 
     EXPECT_EQ (table.loadModel (folder.folder), -1);
     EXPECT_EQ (table.loadModel (folder.folder.getChildFile ("missing.txt")), -1);
+    for (const auto& endless : folder.endlessFiles ("pipe.txt", "zero.txt"))
+        EXPECT_EQ (table.loadModel (endless), -1);
+    // A large text file is not read, even when what it holds would parse.
+    EXPECT_EQ (table.loadModel (folder.write ("large.txt", fourLines + juce::String::repeatedString ("\n", (int) ModelFile::maxFileSize))), -1);
     EXPECT_EQ (table.loadModel (juce::File()), -1);
     EXPECT_EQ (table.getNumModels(), 3);
 }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace talvora
 {
 namespace
@@ -101,6 +103,48 @@ TEST_F (PresetListTest, FailedSaveKeepsTheOldFileAndCurrentPresetAndTellsTheUser
     EXPECT_EQ (dialogs->shown.size(), 3u);
 }
 
+TEST_F (PresetListTest, SaveWritesThroughLinksKeepsPermissionsAndNeverReplacesAFolderOrAReadOnlyFile)
+{
+    // A link to a preset kept elsewhere stays a link; the file it leads to gets the sound.
+    const auto real = writePreset (temp.folder.getChildFile ("Real.tlv"), PresetList::stateMagic, "real");
+    const auto link = temp.folder.getChildFile ("Link.tlv");
+    ASSERT_TRUE (real.createSymbolicLink (link, false));
+    ASSERT_TRUE (presets.save (link, writerOfName()));
+    EXPECT_TRUE (link.isSymbolicLink());
+    {
+        juce::FileInputStream in (real);
+        EXPECT_EQ ((juce::uint32) in.readInt(), PresetList::stateMagic);
+        EXPECT_EQ (in.readString(), "Link");
+    }
+    EXPECT_TRUE (dialogs->shown.empty());
+
+    // A folder under the preset's name, even an empty one, is left in place and the user is told.
+    const auto folder = temp.folder.getChildFile ("Folder.tlv");
+    ASSERT_TRUE (folder.createDirectory());
+    EXPECT_FALSE (presets.save (folder, writerOfName()));
+    EXPECT_TRUE (folder.isDirectory());
+    ASSERT_EQ (dialogs->shown.size(), 1u);
+    EXPECT_EQ (dialogs->shown[0].title, "Error");
+
+    // A file marked read-only is not replaced (also not for a process that may write anywhere).
+    const auto locked = writePreset (temp.folder.getChildFile ("Locked.tlv"), PresetList::stateMagic, "locked");
+    ASSERT_TRUE (locked.setReadOnly (true));
+    EXPECT_FALSE (presets.save (locked, writerOfName()));
+    EXPECT_EQ (locked.getSize(), (juce::int64) 4 + 7);
+    EXPECT_EQ (dialogs->shown.size(), 2u);
+
+    // A replaced file keeps the permissions it had.
+    namespace fs = std::filesystem;
+    const auto privateFile = writePreset (temp.folder.getChildFile ("Private.tlv"), PresetList::stateMagic, "private");
+    const auto path = privateFile.getFullPathName().toStdString();
+    fs::permissions (path, fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_TRUE (presets.save (privateFile, writerOfName()));
+    EXPECT_EQ (fs::status (path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    juce::FileInputStream in (privateFile);
+    in.readInt();
+    EXPECT_EQ (in.readString(), "Private");
+}
+
 TEST_F (PresetListTest, FolderListingHoldsOnlyTlvFilesDirectlyInTheFolderSorted)
 {
     temp.touch ("b.TLV");
@@ -108,6 +152,7 @@ TEST_F (PresetListTest, FolderListingHoldsOnlyTlvFilesDirectlyInTheFolderSorted)
     temp.touch ("B2.tlv");
     temp.touch ("notes.txt");
     temp.touch (".hidden.tlv");
+    temp.endlessFiles ("pipe.tlv", "zero.tlv");
     temp.folder.getChildFile ("c").createDirectory();
     temp.touch ("c/d.tlv");
 
@@ -145,6 +190,9 @@ TEST_F (PresetListTest, LoadingMakesOnlyAReadFileCurrent)
     }
     EXPECT_EQ (hostUpdates, 4);
     EXPECT_FALSE (presets.loadFile (temp.folder.getChildFile ("missing.tlv"), reader, afterRead));
+    // A pipe or a device under a preset's name is not opened: it would wait or never end.
+    for (const auto& endless : temp.endlessFiles ("Pipe.tlv", "Zero.tlv"))
+        EXPECT_FALSE (presets.loadFile (endless, reader, afterRead));
     EXPECT_EQ (hostUpdates, 4);
     EXPECT_TRUE (dialogs->shown.empty());
 }

@@ -33,6 +33,8 @@ TEST (SavedDeviceState, MissingFileIsTheFirstStartAndUnreadableOnesGiveNothing)
         { "bad UTF-8", bytes ("bytes.xml", { '<', 'A', ' ', 'b', '=', '"', 0xc3, '"', '/', '>' }), false, nullptr },
         { "entity for half a surrogate", temp.write ("entity.xml", "<DEVICESETUP deviceType=\"&#xD800;\"/>"), false, nullptr },
         { "too large", huge, false, nullptr },
+        { "a pipe", temp.endlessFiles ("pipe.xml", "zero.xml")[0], false, nullptr },
+        { "a link to an endless device", temp.folder.getChildFile ("zero.xml"), false, nullptr },
         { "foreign element", temp.write ("foreign.xml", "<TalvoraSettings/>"), false, "TalvoraSettings" },
         { "saved state", temp.write ("state.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                                   "<DEVICESETUP deviceType=\"ALSA\" audioOutputDeviceName=\"Out\">"

@@ -1,5 +1,7 @@
 #include "engine/dsp/FactorySamples.h"
 
+#include "platform/PlainFile.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
@@ -22,7 +24,8 @@ juce::Array<juce::File> FactorySamples::listAudioFiles (const juce::File& folder
 
     // Extensions are matched ignoring case, so "KICK.WAV" counts as well.
     for (const auto& file : folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false, "*"))
-        if (! file.isHidden() && formats->findFormatForFileExtension (file.getFileExtension()) != nullptr)
+        if (! file.isHidden() && formats->findFormatForFileExtension (file.getFileExtension()) != nullptr
+            && isPlainFile (file))
             files.add (file);
 
     // Directory order is arbitrary on most file systems: sort by name,

@@ -9,6 +9,7 @@
 #include "platform/DialogService.h"
 #include "support/MessagePump.h"
 #include "support/Pixels.h"
+#include "support/ScopedFileSizeLimit.h"
 #include "support/TempFolder.h"
 #include "support/TestWindow.h"
 #include "ui/editor/EditorComponent.h"
@@ -21,6 +22,8 @@
 #include "ui/widgets/MComboBox.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace talvora::gui
 {
@@ -495,12 +498,14 @@ TEST_F (PresetBrowserFixture, DroppedFilesAreMovedOrCopiedAndNothingIsLostOnTheW
         bool targetHasA;           // an older A.tlv already waits in the target
         std::deque<bool> answers;  // to "File already exists"
         bool sourcesLeft, aReplaced;
+        bool diskFull = false;     // no file can grow past 3 bytes during the drop
     };
     const Case cases[] = {
         { "move", false, false, {}, false, true },
         { "copy with Alt", true, false, {}, true, true },
         { "move over an older A, Overwrite", false, true, { true }, false, true },
         { "move over an older A, Cancel", false, true, { false }, true, false },
+        { "copy over an older A onto a full disk, Overwrite", true, true, { true }, true, false, true },
     };
 
     auto& b = browser();
@@ -526,16 +531,48 @@ TEST_F (PresetBrowserFixture, DroppedFilesAreMovedOrCopiedAndNothingIsLostOnTheW
         auto* target = item (*b.userTree, leads);
         ASSERT_TRUE (target->isInterestedInDragSource (details));
         juce::ModifierKeys::currentModifiers = c.alt ? juce::ModifierKeys::altModifier : 0;
-        target->itemDropped (details, 0);
+        {
+            std::optional<test::ScopedFileSizeLimit> fullDisk;
+            if (c.diskFull)
+                ASSERT_TRUE (fullDisk.emplace (3).isApplied());
+            target->itemDropped (details, 0);
+        }
         juce::ModifierKeys::currentModifiers = {};
 
         EXPECT_EQ (a.existsAsFile(), c.sourcesLeft);
-        EXPECT_TRUE (leads.getChildFile ("B.tlv").existsAsFile());
         EXPECT_EQ (leads.getChildFile ("A.tlv").loadFileAsString(), c.aReplaced ? "new A" : "old A");
+        if (c.diskFull)
+        {
+            // The failed copy is reported, leaves nothing behind and ends the drop.
+            ASSERT_EQ (dialogs->shown.size(), 2u);
+            EXPECT_EQ (shown()[1], "alert Error: Move or Copy File failed. Check your file permissions and try again.");
+            EXPECT_EQ (leads.getNumberOfChildFiles (juce::File::findFiles), 1);
+            a.deleteFile();
+            b2.deleteFile();
+            continue;
+        }
+        EXPECT_TRUE (leads.getChildFile ("B.tlv").existsAsFile());
         EXPECT_EQ (dialogs->shown.size(), c.answers.size());
         EXPECT_EQ (currentFolder(), leads.getFullPathName()) << "the target is opened";
         a.deleteFile();
         b2.deleteFile();
+    }
+
+    // A move from another disk (the memory disk, where the machine has one)
+    // copies the whole file over the older one, then removes the source.
+    const juce::File memoryDisk ("/dev/shm");
+    if (memoryDisk.isDirectory() && memoryDisk.hasWriteAccess())
+    {
+        juce::TemporaryFile far (memoryDisk.getChildFile ("A.tlv"));
+        ASSERT_TRUE (far.getFile().replaceWithText ("far A"));
+        const auto arrived = leads.getChildFile (far.getFile().getFileName());
+        arrived.replaceWithText ("old A");
+        dialogs->shown.clear();
+        dialogs->answers = { true };
+        item (*b.userTree, leads)->moveOrCopyFiles ({ far.getFile().getFullPathName() }, false);
+        EXPECT_EQ (arrived.loadFileAsString(), "far A");
+        EXPECT_FALSE (far.getFile().exists());
+        EXPECT_EQ (dialogs->shown.size(), 1u);
     }
 }
 

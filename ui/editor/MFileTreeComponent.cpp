@@ -1,10 +1,12 @@
 #include "ui/editor/MFileTreeComponent.h"
 
 #include "engine/ContentFolders.h"
+#include "platform/AtomicFileWriter.h"
 #include "platform/DialogService.h"
 #include "ui/editor/HeaderComponent.h"
 #include "ui/editor/PresetsComponent.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 
@@ -31,11 +33,32 @@ struct DropJob
     int next = 0;
 };
 
+/** Copies a file through a temporary file beside the destination, which
+    replaces an older file there only once the whole copy has arrived. */
+bool copyFile (const juce::File& source, const juce::File& destination)
+{
+    juce::FileInputStream in (source);
+    if (! in.openedOk())
+        return false;
+    const auto size = in.getTotalLength();
+    return writeFileAtomically (destination, [&] (juce::OutputStream& out)
+    {
+        return out.writeFromInputStream (in, -1) == size;
+    });
+}
+
 bool transfer (const juce::File& source, const juce::File& destination, bool copy)
 {
-    if (! copy)
-        return source.moveFileTo (destination);
-    return source.isDirectory() ? source.copyDirectoryTo (destination) : source.copyFileTo (destination);
+    if (source.isDirectory())
+        return copy ? source.copyDirectoryTo (destination) : source.moveFileTo (destination);
+    if (copy)
+        return copyFile (source, destination);
+
+    // A rename replaces an older file at once; onto another disk the file is
+    // copied whole first, and only then does the source go.
+    if (std::rename (source.getFullPathName().toRawUTF8(), destination.getFullPathName().toRawUTF8()) == 0)
+        return true;
+    return errno == EXDEV && copyFile (source, destination) && source.deleteFile();
 }
 
 void runDrop (std::shared_ptr<DropJob> job)

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs the standalone program as a user starts it, under the X server of the
 # test run and with its folders in the build tree:
-#   - it opens one window "Talvora" and says on standard output that it has
-#     no audio device when the machine has none;
+#   - it opens one window "Talvora" and says on standard output, while it
+#     runs, that it has no audio device when the machine has none;
 #   - a second start ends by itself and opens no second window;
 #   - Ctrl+Q in the window quits the program, which ends with status 0.
 #   check-standalone.sh <TalvoraStandalone> <work folder>
@@ -34,6 +34,12 @@ wait_for '[ -n "$(windows)" ]'
 WINDOW="$(windows | head -n 1)"
 import -window root "$WORK/standalone-screen.png"
 
+# The word on the missing device reaches the file while the program runs,
+# also when standard output is a file or a pipe rather than a terminal.
+if [ ! -d /dev/snd ]; then
+  wait_for 'grep -qx "no audio output device: .*" "$WORK/first-output.txt"'
+fi
+
 # The second start hands over to the first and ends.
 "$PROGRAM" >"$WORK/second-output.txt" 2>"$WORK/second-errors.txt" &
 SECOND=$!
@@ -50,8 +56,4 @@ trap - EXIT
 status=0; wait "$PID" || status=$?
 [ "$status" -eq 0 ] || { echo "the program ended with status $status"; cat "$WORK/first-errors.txt"; exit 1; }
 
-if [ ! -d /dev/snd ]; then
-  grep -qx "no audio output device: .*" "$WORK/first-output.txt" \
-    || { echo "no word on the missing audio device:"; cat "$WORK/first-output.txt"; exit 1; }
-fi
 echo "standalone checks passed"

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace talvora
+{
+/** True for a regular file, after following links. A pipe, a device or a
+    socket under a content file's name is not one: opening a pipe waits for a
+    writer that never comes, and a device such as /dev/zero never ends, so
+    the product reads neither. */
+bool isPlainFile (const juce::File& file);
+}
