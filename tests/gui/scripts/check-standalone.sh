@@ -22,15 +22,27 @@ if [ -n "${ASAN_OPTIONS:-}" ]; then
   export LSAN_OPTIONS="${LSAN_OPTIONS:-}:suppressions=$WORK/lsan.supp"
 fi
 
-"$PROGRAM" >"$WORK/first-output.txt" 2>"$WORK/first-errors.txt" &
-PID=$!
-trap 'kill "$PID" 2>/dev/null || true' EXIT
-
 # shellcheck source=wait-for.sh
 source "$(dirname "$0")/wait-for.sh"
 windows() { xdotool search --onlyvisible --name '^Talvora$' 2>/dev/null || true; }
 
-wait_for '[ -n "$(windows)" ]'
+# The program allows one instance per machine (a lock file in /var/tmp): on a
+# shared machine another Talvora may hold it for a while, and then this start
+# ends at once, as a second start does. It is started again until it stays.
+PID=""
+trap '[ -z "$PID" ] || kill "$PID" 2>/dev/null || true' EXIT
+for attempt in $(seq 20); do
+  "$PROGRAM" >"$WORK/first-output.txt" 2>"$WORK/first-errors.txt" &
+  PID=$!
+  wait_for '[ -n "$(windows)" ] || ! kill -0 "$PID" 2>/dev/null'
+  [ -z "$(windows)" ] || break
+  first_status=0; wait "$PID" || first_status=$?
+  [ "$first_status" -eq 0 ] || { echo "the program ended with status $first_status"; cat "$WORK/first-errors.txt"; exit 1; }
+  echo "another instance holds the machine's lock (start $attempt); starting again"
+  PID=""
+  sleep 5
+done
+[ -n "$PID" ] || { echo "another instance held the machine's lock throughout"; exit 1; }
 WINDOW="$(windows | head -n 1)"
 import -window root "$WORK/standalone-screen.png"
 
