@@ -65,6 +65,12 @@ MEngine::~MEngine()
 //==============================================================================
 void MEngine::prepare (double newRate, int newBlockSize)
 {
+    // A rate that is no positive number (a host not yet set up) keeps the
+    // current one: NaN never finished building the wavetables, and 0 or
+    // below played silence.
+    if (! (std::isfinite (newRate) && newRate > 0.0))
+        newRate = sampleRate.load();
+
     blockSize = newBlockSize;
 
     const bool rateChanged = ! prepared || (float) newRate != sampleRate.load();

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <thread>
 
@@ -386,6 +387,32 @@ TEST (Processor, BypassHandlesMidiButRendersNothing)
     EXPECT_TRUE (engine.keyboardState.isNoteOn (1, 60));
     EXPECT_EQ (engine.getVoiceManager().getLatestNoteOn().getNoteNumber(), 60);
     EXPECT_TRUE (midi.isEmpty());
+}
+
+TEST (Processor, APrepareWithARateThatIsNoPositiveNumberKeepsTheRate)
+{
+    // NaN hung the prepare; 0 and below left the engine silent at rate 0.
+    GlissaroAudioProcessor processor;
+    auto& engine = processor.getEngine();
+    processor.prepareToPlay (48000.0, 256);
+    for (const double rate : { 0.0, -44100.0, std::numeric_limits<double>::quiet_NaN(),
+                               std::numeric_limits<double>::infinity() })
+    {
+        processor.prepareToPlay (rate, 256);
+        EXPECT_EQ (engine.getSampleRate(), 48000.0) << rate;
+    }
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    float peak = 0.0f;
+    for (int b = 0; b < 40; ++b)
+    {
+        processor.processBlock (buffer, midi);
+        midi.clear();
+        peak = juce::jmax (peak, buffer.getMagnitude (0, 0, 256));
+    }
+    EXPECT_GT (peak, 0.01f);
 }
 
 TEST (Processor, MetersTheLastHostBlock)
