@@ -415,6 +415,31 @@ TEST (Processor, APrepareWithARateThatIsNoPositiveNumberKeepsTheRate)
     EXPECT_GT (peak, 0.01f);
 }
 
+TEST (Processor, ANoteHeldWhileTheMidiChannelChangesStillEnds)
+{
+    GlissaroAudioProcessor processor;
+    auto& engine = processor.getEngine();
+    processor.prepareToPlay (44100.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    auto play = [&] (std::optional<juce::MidiMessage> message, int blocks)
+    {
+        for (int b = 0; b < blocks; ++b)
+        {
+            juce::MidiBuffer midi;
+            if (message && b == 0)
+                midi.addEvent (*message, 0);
+            processor.processBlock (buffer, midi);
+        }
+    };
+
+    play (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 4);
+    ASSERT_EQ (engine.getVoiceManager().getNumSoundingVoices(), 1);
+    engine.midiChannel.store (5);   // the editor's MIDI channel menu, or a preset
+    play (juce::MidiMessage::noteOff (1, 60), 1);
+    play (std::nullopt, 3 * 44100 / 512);   // well past the 1 s release
+    EXPECT_EQ (engine.getVoiceManager().getNumSoundingVoices(), 0) << "the note sounds for ever";
+}
+
 TEST (Processor, MetersTheLastHostBlock)
 {
     GlobalSettings::testTone.store (true);
