@@ -65,6 +65,12 @@ MEngine::~MEngine()
 //==============================================================================
 void MEngine::prepare (double newRate, int newBlockSize)
 {
+    // A rate that is no positive number (a host not yet set up) keeps the
+    // current one: NaN never finished building the wavetables, and 0 or
+    // below played silence.
+    if (! (std::isfinite (newRate) && newRate > 0.0))
+        newRate = sampleRate.load();
+
     blockSize = newBlockSize;
 
     const bool rateChanged = ! prepared || (float) newRate != sampleRate.load();
@@ -375,6 +381,7 @@ int MEngine::getLowestKey() const noexcept { return GlobalSettings::lowestKey.lo
 int MEngine::getHighestKey() const noexcept { return GlobalSettings::highestKey.load(); }
 void MEngine::startNote (const juce::MidiMessage& m) noexcept { voiceManager->noteOn (m); }
 void MEngine::releaseNote (const juce::MidiMessage& m) noexcept { voiceManager->noteOff (m); }
+bool MEngine::isKeyHeldOnChannel (int key, int channel) const noexcept { return voiceManager->isKeyHeldOnChannel (key, channel); }
 void MEngine::holdNoteOff (const juce::MidiMessage& m) noexcept { voiceManager->holdNoteOff (m); }
 bool MEngine::isSustainDown() const noexcept { return voiceManager->isSustainDown(); }
 void MEngine::setSustain (bool down) noexcept { voiceManager->setSustain (down); }

@@ -410,6 +410,7 @@ private:
     void releaseNote (const juce::MidiMessage&) noexcept override;
     void holdNoteOff (const juce::MidiMessage&) noexcept override;
     bool isSustainDown() const noexcept override;
+    bool isKeyHeldOnChannel (int key, int channel) const noexcept override;
     void setSustain (bool down) noexcept override;
     void setPitchWheel (int value) noexcept override;
     int getSlotController (int slot) const noexcept override;

@@ -77,6 +77,10 @@ void MEngine::setParameter (int slot, float value)
     if (slot < 0 || slot >= numSlots || ! std::isfinite (value))
         return;
 
+    // A host value is normalised: one outside 0..1 counts as the nearest end,
+    // so the host never reads back (nor the state stores) what it cannot hold.
+    value = juce::jlimit (0.0f, 1.0f, value);
+
     auto& cached = hostValues[(size_t) slot];
     const bool sameAsCached = std::abs (value - cached.load()) < 0.00001f;
 

@@ -28,7 +28,15 @@ void filterMidiMessage (const juce::MidiMessage& message, MidiFilterTarget& targ
     {
         const int channel = status >= 0xf0 ? 0 : (status & 0x0f) + 1;
         if (channel != wantedChannel)
-            return;
+        {
+            // A note begun before the channel changed (the editor's menu, a
+            // preset) still ends, or it would sound for ever.
+            const bool noteOff = kind == 0x80 || (kind == 0x90 && data2 == 0);
+            if (kind == 0xb0 && data1 == 64 && data2 <= 63 && target.isSustainDown())
+                target.setSustain (false);
+            if (! (noteOff && target.isKeyHeldOnChannel (data1, channel)))
+                return;
+        }
     }
 
     target.setMidiActivity();

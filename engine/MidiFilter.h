@@ -20,6 +20,9 @@ public:
     virtual void releaseNote (const juce::MidiMessage& noteOff) noexcept = 0;
     virtual void holdNoteOff (const juce::MidiMessage& noteOff) noexcept = 0;
     virtual bool isSustainDown() const noexcept = 0;
+    /** True while a voice holds key for a note-on that came on channel (1..16)
+        and has not been released. */
+    virtual bool isKeyHeldOnChannel (int key, int channel) const noexcept = 0;
     virtual void setSustain (bool down) noexcept = 0;
     virtual void setPitchWheel (int value) noexcept = 0;
 
@@ -31,7 +34,8 @@ public:
 
 /** Decides what each incoming MIDI message does, in a fixed order: transport
     and sensing messages and "all notes off" are ignored, the channel filter
-    applies, then notes within the key range, pitch wheel, and controllers
+    applies (except to the note-off of a note still held on its channel, and
+    to a pedal-up while the pedal is down), then notes within the key range, pitch wheel, and controllers
     (MIDI learn over the 128 slots, then the sustain pedal). */
 void filterMidiMessage (const juce::MidiMessage& message, MidiFilterTarget& target) noexcept;
 }

@@ -43,6 +43,10 @@ namespace Since
     constexpr std::uint32_t talvoraFilterModulation = 29, vcfSwitch = 29;
 }
 
+/** The loudest linear gain any control sets: +6 dB, the top of "Main Volume"
+    and "Talv-Gain" (the mix reaches unity at most). */
+constexpr float loudestGain = 1.9952623f;
+
 /** Field access for one stream: absent fields keep their value, non-finite
     floats too. */
 struct FieldReader
@@ -54,6 +58,9 @@ struct FieldReader
 
     void read (float& field) noexcept { field = in.readFloatOr (field); }
     void read (bool& field) noexcept { field = in.readBool(); }
+
+    /** A linear gain: a damaged stream must not blast or invert the output. */
+    void readGain (float& field) noexcept { field = juce::jlimit (0.0f, loudestGain, in.readFloatOr (field)); }
 
     void readSince (std::uint32_t since, float& field) noexcept { if (has (since)) read (field); }
     void readSince (std::uint32_t since, bool& field) noexcept { if (has (since)) read (field); }
@@ -321,11 +328,11 @@ void StateSections::readEngine (StateStream::Reader& in, const StateReadContext&
     FieldReader f { in, context.version };
     auto& vcf = sound.vcf;
 
-    f.read (sound.masterGain);
-    f.read (sound.mix.dryGain);
-    f.read (sound.mix.wetGain);
+    f.readGain (sound.masterGain);
+    f.readGain (sound.mix.dryGain);
+    f.readGain (sound.mix.wetGain);
     if (f.has (Since::talvoraGain))
-        f.read (sound.mix.talvoraGain);
+        f.readGain (sound.mix.talvoraGain);
     else
         sound.mix.talvoraGain = 1.0f;
     f.read (vcf.cutoffHz);

@@ -91,6 +91,15 @@ void VoiceManager::noteOff (const juce::MidiMessage& m) noexcept
             voice->release();
 }
 
+bool VoiceManager::isKeyHeldOnChannel (int key, int channel) const noexcept
+{
+    for (const auto& voice : voices)
+        if (voice != nullptr && voice->active.load() != 0 && ! voice->releasing && voice->getKey() == key
+            && voice->getChannel() == channel)
+            return true;
+    return false;
+}
+
 void VoiceManager::holdNoteOff (const juce::MidiMessage& m) noexcept
 {
     const int channel = juce::jlimit (1, 16, m.getChannel());

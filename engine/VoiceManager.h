@@ -28,6 +28,8 @@ public:
     void holdNoteOff (const juce::MidiMessage& message) noexcept;
     void setSustain (bool down) noexcept;
     bool isSustainDown() const noexcept { return sustain; }
+    /** True while a voice plays key for a note-on on channel, not yet released. */
+    bool isKeyHeldOnChannel (int key, int channel) const noexcept;
     void renderVoices (float** channels, int numChannels, int numSamples) noexcept;
     /** Every voice refreshes its settings at its next block. */
     void markParametersChanged() noexcept;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <thread>
 
@@ -386,6 +387,57 @@ TEST (Processor, BypassHandlesMidiButRendersNothing)
     EXPECT_TRUE (engine.keyboardState.isNoteOn (1, 60));
     EXPECT_EQ (engine.getVoiceManager().getLatestNoteOn().getNoteNumber(), 60);
     EXPECT_TRUE (midi.isEmpty());
+}
+
+TEST (Processor, APrepareWithARateThatIsNoPositiveNumberKeepsTheRate)
+{
+    // NaN hung the prepare; 0 and below left the engine silent at rate 0.
+    GlissaroAudioProcessor processor;
+    auto& engine = processor.getEngine();
+    processor.prepareToPlay (48000.0, 256);
+    for (const double rate : { 0.0, -44100.0, std::numeric_limits<double>::quiet_NaN(),
+                               std::numeric_limits<double>::infinity() })
+    {
+        processor.prepareToPlay (rate, 256);
+        EXPECT_EQ (engine.getSampleRate(), 48000.0) << rate;
+    }
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    float peak = 0.0f;
+    for (int b = 0; b < 40; ++b)
+    {
+        processor.processBlock (buffer, midi);
+        midi.clear();
+        peak = juce::jmax (peak, buffer.getMagnitude (0, 0, 256));
+    }
+    EXPECT_GT (peak, 0.01f);
+}
+
+TEST (Processor, ANoteHeldWhileTheMidiChannelChangesStillEnds)
+{
+    GlissaroAudioProcessor processor;
+    auto& engine = processor.getEngine();
+    processor.prepareToPlay (44100.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    auto play = [&] (std::optional<juce::MidiMessage> message, int blocks)
+    {
+        for (int b = 0; b < blocks; ++b)
+        {
+            juce::MidiBuffer midi;
+            if (message && b == 0)
+                midi.addEvent (*message, 0);
+            processor.processBlock (buffer, midi);
+        }
+    };
+
+    play (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 4);
+    ASSERT_EQ (engine.getVoiceManager().getNumSoundingVoices(), 1);
+    engine.midiChannel.store (5);   // the editor's MIDI channel menu, or a preset
+    play (juce::MidiMessage::noteOff (1, 60), 1);
+    play (std::nullopt, 3 * 44100 / 512);   // well past the 1 s release
+    EXPECT_EQ (engine.getVoiceManager().getNumSoundingVoices(), 0) << "the note sounds for ever";
 }
 
 TEST (Processor, MetersTheLastHostBlock)

@@ -534,6 +534,11 @@ TEST (EngineStateTest, SelectorsChannelsAndNonFiniteValuesAreMendedOnReading)
         { engineSection + 7 + 8 * 4, (std::uint32_t) -1, [] (const MEngine& e) { EXPECT_EQ (e.sound.vcf.type, 0); } },
         { engineSection + 7 + 8 * 4 + 4 + 1, 0x40a00000u /* 5.0f */, [] (const MEngine& e) { EXPECT_EQ (e.sound.vcf.storedFloat, 16.0f); } },
         { engineSection + 7, nanBits, [] (const MEngine& e) { EXPECT_EQ (e.sound.masterGain, 1.0f); } },
+        // Linear gains stay between silence and +6 dB: 1e30 was played as is.
+        { engineSection + 7, 0x7149f2cau /* 1e30f */, [] (const MEngine& e) { EXPECT_NEAR (e.sound.masterGain, 1.995262f, 1e-5); } },
+        { engineSection + 11, 0x7149f2cau, [] (const MEngine& e) { EXPECT_NEAR (e.sound.mix.dryGain, 1.995262f, 1e-5); } },
+        { engineSection + 15, 0xbf800000u /* -1.0f */, [] (const MEngine& e) { EXPECT_EQ (e.sound.mix.wetGain, 0.0f); } },
+        { engineSection + 19, 0xf149f2cau /* -1e30f */, [] (const MEngine& e) { EXPECT_EQ (e.sound.mix.talvoraGain, 0.0f); } },
     };
 
     // Every stream below holds a whole sound, so one engine reads them all.

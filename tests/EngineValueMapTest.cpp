@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <set>
+#include <utility>
 
 using namespace talvora;
 
@@ -406,6 +407,18 @@ TEST (HostWrites, SlotsOutOfTheHostsReachKeepOnlyTheCachedValue)
     EXPECT_EQ (engine.getValue (ParameterId::talvType, 0), 0.0f);
     EXPECT_EQ (spy.effects(), "");
     EXPECT_EQ (spy.continuousRenders(), 0);
+
+    // A host value outside 0..1 is kept as the nearest end: the host reads
+    // back, and the state stores, a value it may hold.
+    for (const auto& [written, kept] : { std::pair { 2.0f, 1.0f }, { -1.0f, 0.0f }, { 1e30f, 1.0f } })
+    {
+        engine.setParameter (53, written);
+        engine.setParameter (100, written);
+        EXPECT_EQ (engine.getParameter (53), kept) << written;
+        EXPECT_EQ (engine.getParameter (100), kept) << written;
+    }
+    engine.setParameter (53, 1.0f);
+    engine.setParameter (100, 0.7f);
 
     // getParameter answers the cached value for them, the engine value otherwise.
     EXPECT_EQ (engine.getParameter (49), 1.0f);

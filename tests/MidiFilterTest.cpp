@@ -27,6 +27,9 @@ public:
     void releaseNote (const juce::MidiMessage& m) noexcept override { trace.add ("off" + juce::String (m.getNoteNumber())); }
     void holdNoteOff (const juce::MidiMessage& m) noexcept override { trace.add ("hold" + juce::String (m.getNoteNumber())); }
     bool isSustainDown() const noexcept override { return sustain; }
+    /** The one note a voice holds (key and channel), or -1. */
+    int heldKey = -1, heldChannel = -1;
+    bool isKeyHeldOnChannel (int key, int ch) const noexcept override { return key == heldKey && ch == heldChannel; }
     void setSustain (bool down) noexcept override
     {
         sustain = down;
@@ -107,5 +110,42 @@ TEST (MidiFilter, CasesInOrder)
 
         EXPECT_EQ (spy.trace.joinIntoString (" "), juce::String (c.expectedTrace)) << c.what;
         EXPECT_EQ (spy.activity, c.expectedActivity) << c.what;
+    }
+}
+
+TEST (MidiFilter, ANoteBegunBeforeTheChannelChangedStillEnds)
+{
+    // The filter is set to channel 3; a voice holds key 60 from channel 1.
+    struct Case
+    {
+        const char* what;
+        bool sustainDown;
+        juce::MidiMessage message;
+        const char* expectedTrace;
+    };
+
+    const Case cases[] {
+        { "its note-off", false, juce::MidiMessage::noteOff (1, 60), "off60" },
+        { "its note-on with velocity 0", false, raw ({ 0x90, 60, 0 }), "off60" },
+        { "its note-off while the pedal is down", true, juce::MidiMessage::noteOff (1, 60), "hold60" },
+        { "the pedal let go on the old channel", true, juce::MidiMessage::controllerEvent (1, 64, 0), "pedal-up" },
+        { "another key", false, juce::MidiMessage::noteOff (1, 61), "" },
+        { "the key on a third channel", false, juce::MidiMessage::noteOff (2, 60), "" },
+        { "a note-on", false, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), "" },
+        { "the pedal pressed", false, juce::MidiMessage::controllerEvent (1, 64, 127), "" },
+        { "the pedal let go while up", false, juce::MidiMessage::controllerEvent (1, 64, 0), "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SpyTarget spy;
+        spy.channel = 3;
+        spy.sustain = c.sustainDown;
+        spy.heldKey = 60;
+        spy.heldChannel = 1;
+
+        filterMidiMessage (c.message, spy);
+
+        EXPECT_EQ (spy.trace.joinIntoString (" "), juce::String (c.expectedTrace)) << c.what;
     }
 }
