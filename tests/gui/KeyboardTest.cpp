@@ -21,6 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace talvora::gui
 {
 namespace
@@ -432,5 +435,40 @@ TEST_F (KeyboardFixture, TypedVoiceCountsAreLimitedAndTheTimerLeavesTheEditorAlo
     bar.update();
     EXPECT_EQ (label.getCurrentTextEditor()->getText(), "7") << "the timer does not overwrite what is typed";
     label.hideEditor (true);
+}
+
+TEST (KeyboardWhilePlaying, EditorsCloseWhileTheAudioThreadPlaysNotesIntoTheKeyboardState)
+{
+    // The audio thread tells the keyboard of every note it plays, also while an
+    // editor is being deleted; ThreadSanitizer reports any call that reaches a
+    // keyboard already half torn down.
+    GlissaroAudioProcessor processor;
+    processor.prepareToPlay (44100.0, 64);
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 64);
+        juce::MidiBuffer midi;
+        for (int n = 0; ! stop.load(); ++n)
+        {
+            midi.clear();
+            midi.addEvent (n % 2 == 0 ? juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100)
+                                      : juce::MidiMessage::noteOff (1, 60), 0);
+            buffer.clear();
+            processor.processBlock (buffer, midi);
+            blocks.fetch_add (1);
+        }
+    });
+
+    for (int round = 0; round < 8; ++round)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+        const int seen = blocks.load();
+        EXPECT_TRUE (pumpUntil ([&] { return blocks.load() > seen + 4; }));
+        editor.reset();
+    }
+    stop.store (true);
+    audio.join();
 }
 }

@@ -22,7 +22,7 @@ MKeyboardComponent::MKeyboardComponent (juce::MidiKeyboardState& s) : state (s)
 {
     mouseOverNotes.fill (-1);
     mouseDownNotes.fill (-1);
-    state.addListener (this);
+    state.addListener (&stateListener);
     setOpaque (true);
     setWantsKeyboardFocus (true);
     startTimer (timerIntervalMs);
@@ -30,7 +30,7 @@ MKeyboardComponent::MKeyboardComponent (juce::MidiKeyboardState& s) : state (s)
 
 MKeyboardComponent::~MKeyboardComponent()
 {
-    state.removeListener (this);
+    state.removeListener (&stateListener);
 }
 
 void MKeyboardComponent::setAvailableRange (int, int highest)

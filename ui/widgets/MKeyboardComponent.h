@@ -23,7 +23,6 @@ namespace talvora
     see. Drawing is left to the subclass. Message thread only; the state's
     listener callbacks come from the audio thread and only raise a flag. */
 class MKeyboardComponent : public juce::Component,
-                           public juce::MidiKeyboardState::Listener,
                            public juce::ChangeBroadcaster,
                            public juce::Timer,
                            public EngineBase
@@ -83,10 +82,6 @@ public:
     // Timer: repaints keys whose state changed and follows the mouse sources.
     void timerCallback() override;
 
-    // MidiKeyboardState::Listener (audio or message thread)
-    void handleNoteOn (juce::MidiKeyboardState*, int, int, float) override { stateChanged.store (true); }
-    void handleNoteOff (juce::MidiKeyboardState*, int, int, float) override { stateChanged.store (true); }
-
     static constexpr int keyMappingOctave = 4;
     static constexpr int octaveForMiddleC = 3;
 
@@ -114,6 +109,20 @@ private:
     std::array<int, maxMouseSources> mouseOverNotes, mouseDownNotes;
     bool watchingMouse = false;
     std::atomic<bool> stateChanged { false };
+
+    /** Hears the state (audio or message thread) and only raises the flag. A
+        member of its own rather than the component itself: the audio thread
+        may call it while a subclass's destructor runs, before this class's
+        destructor has taken it off the state's list, and a member stays
+        whole until then. */
+    struct StateListener : juce::MidiKeyboardState::Listener
+    {
+        explicit StateListener (std::atomic<bool>& f) : flag (f) {}
+        void handleNoteOn (juce::MidiKeyboardState*, int, int, float) override { flag.store (true); }
+        void handleNoteOff (juce::MidiKeyboardState*, int, int, float) override { flag.store (true); }
+        std::atomic<bool>& flag;
+    };
+    StateListener stateListener { stateChanged };
 
     juce::Array<juce::KeyPress> keyPresses;
     juce::Array<int> keyPressNotes;
