@@ -260,8 +260,11 @@ ACFRESULT TalvoraAaxEffect::UpdateParameterNormalizedValue (const char* identifi
             if (! std::isnan (pending) && pending == confirmed && edited.compare_exchange_strong (pending, noEditorValue))
                 return AAX_SUCCESS;
 
-            if (std::isfinite (value))
-                hostParameter->setValue (juce::jlimit (0.0f, 1.0f, confirmed));
+            // The processor takes what the parameter kept: the value clamped
+            // into 0..1, or the minimum for one that is no finite number, so
+            // the controls chunk always holds the value being played.
+            if (const auto* parameter = parameterRegistry.Find (identifier))
+                hostParameter->setValue (float (parameter->GetNormalizedValue()));
         }
         return AAX_SUCCESS;
     });
