@@ -351,6 +351,11 @@ ACFRESULT TalvoraAaxEffect::SetChunk (uint32_t chunkId, const AAX_SPlugInChunk* 
 
         processor->setStateInformation (ChunkData (chunk), chunk->fSize);
 
+        // The state kept for GetChunk predates this one: the host asks for
+        // the size again before it may read the state back.
+        stateChunk.reset();
+        stateChunkReady = false;
+
         // The stream moved the processor's values; the host's copies follow,
         // so a controls-state chunk taken now matches the new state.
         const auto& parameters = processor->getParameters();

@@ -187,6 +187,18 @@ TEST (TalvoraAaxEffect, BothChunksCarryTheStateToAnotherInstance)
     double value = 0.0;
     b.effect->GetParameterNormalizedValue ("3", &value);
     EXPECT_NEAR (value, 0.75, 1e-5);
+
+    // A state taken before a restore is not handed out after it.
+    Instance c;
+    uint32_t size = 0;
+    EXPECT_EQ (c.effect->GetChunkSize (TalvoraAaxEffect::stateChunkID, &size), AAX_SUCCESS);
+    EXPECT_EQ (c.effect->SetChunk (TalvoraAaxEffect::stateChunkID, state.record()), AAX_SUCCESS);
+    ChunkBuffer stale (size);
+    EXPECT_EQ (c.effect->GetChunk (TalvoraAaxEffect::stateChunkID, stale.record()), AAX_ERROR_INCORRECT_CHUNK_SIZE);
+    Instance d;
+    EXPECT_EQ (d.effect->SetChunk (TalvoraAaxEffect::stateChunkID, c.chunk (TalvoraAaxEffect::stateChunkID).record()), AAX_SUCCESS);
+    d.effect->GetParameterNormalizedValue ("3", &value);
+    EXPECT_NEAR (value, 0.75, 1e-5);
 }
 
 TEST (TalvoraAaxEffect, TheProcessProcedurePlaysMidiWithoutAllocating)
