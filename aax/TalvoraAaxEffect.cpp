@@ -260,8 +260,11 @@ ACFRESULT TalvoraAaxEffect::UpdateParameterNormalizedValue (const char* identifi
             if (! std::isnan (pending) && pending == confirmed && edited.compare_exchange_strong (pending, noEditorValue))
                 return AAX_SUCCESS;
 
-            if (std::isfinite (value))
-                hostParameter->setValue (juce::jlimit (0.0f, 1.0f, confirmed));
+            // The processor takes what the parameter kept: the value clamped
+            // into 0..1, or the minimum for one that is no finite number, so
+            // the controls chunk always holds the value being played.
+            if (const auto* parameter = parameterRegistry.Find (identifier))
+                hostParameter->setValue (float (parameter->GetNormalizedValue()));
         }
         return AAX_SUCCESS;
     });
@@ -347,6 +350,11 @@ ACFRESULT TalvoraAaxEffect::SetChunk (uint32_t chunkId, const AAX_SPlugInChunk* 
             return AAX_ERROR_INCORRECT_CHUNK_SIZE;
 
         processor->setStateInformation (ChunkData (chunk), chunk->fSize);
+
+        // The state kept for GetChunk predates this one: the host asks for
+        // the size again before it may read the state back.
+        stateChunk.reset();
+        stateChunkReady = false;
 
         // The stream moved the processor's values; the host's copies follow,
         // so a controls-state chunk taken now matches the new state.

@@ -160,11 +160,33 @@ void MEngine::processBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffe
     busy.exitBlock();
 }
 
+namespace
+{
+/** False for a channel message cut short or with a data byte above 127.
+    Hosts may pass the bytes they received as they are; such a message is
+    ignored instead of being read as a key, velocity or controller number
+    past the MIDI range, or past its own end. */
+bool isWellFormed (const juce::MidiMessage& message) noexcept
+{
+    const auto* raw = message.getRawData();
+    const int size = message.getRawDataSize();
+    if (size <= 0 || raw[0] < 0x80 || raw[0] >= 0xf0)
+        return true;
+    if (size < juce::MidiMessage::getMessageLengthFromFirstByte (raw[0]))
+        return false;
+    for (int i = 1; i < size; ++i)
+        if (raw[i] >= 0x80)
+            return false;
+    return true;
+}
+}
+
 void MEngine::holdBackMidi (juce::MidiBuffer& midi) noexcept
 {
     const auto now = clock.now();
     for (const auto metadata : midi)
-        pendingMidi.push (metadata.getMessage(), now);
+        if (const auto message = metadata.getMessage(); isWellFormed (message))
+            pendingMidi.push (message, now);
 }
 
 void MEngine::passThroughKeyboardState (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -207,6 +229,8 @@ void MEngine::processMidiBuffer (juce::MidiBuffer& midi)
     for (const auto metadata : midi)
     {
         const auto message = metadata.getMessage();
+        if (! isWellFormed (message))
+            continue;
         pendingMidi.forgetDroppedNote (message);
         handleMidiMessage (message);
     }

@@ -66,6 +66,18 @@ juce::File writeCloudsOffPreset (const juce::File& folder)
     return file;
 }
 
+TEST (FakeHostSession, AnEmptyStateFileIsAnEmptyChunk)
+{
+    const talvora::test::TempFolder temp;
+    const auto empty = temp.folder.getChildFile ("empty.state");
+    ASSERT_TRUE (empty.create().wasOk());
+    const auto session = runProgram ({ TALVORA_AAX_FAKEHOST, TALVORA_AAX_LIBRARY, "--midi", TALVORA_TEST_MIDI, "--rate", "48000",
+                                       "--block", "256", "--state", empty.getFullPathName(), "--out",
+                                       temp.folder.getChildFile ("host.wav").getFullPathName() });
+    ASSERT_EQ (session.exitCode, 0) << session.output;
+    EXPECT_EQ (logged (session.output, "A set state:"), 0.0) << session.output;
+}
+
 TEST (FakeHostSession, PlaysStoresAndRestoresLikeTheRenderTool)
 {
     const talvora::test::TempFolder temp;

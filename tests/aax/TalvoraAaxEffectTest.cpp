@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <vector>
 
 namespace
 {
@@ -125,6 +127,31 @@ TEST (TalvoraAaxEffect, EditorEditsReachTheHostOnce)
     EXPECT_NEAR (value, parameter->getValue(), 1e-6);
 }
 
+TEST (TalvoraAaxEffect, AHostValueOutsideTheRangeLeavesTheParameterAndTheProcessorAgreeing)
+{
+    // Whatever the host sends, the value its controls chunk keeps is the one
+    // the processor plays, so a session reloads sounding as it was saved.
+    const struct { double sent; float expected; } cases[] = {
+        { 0.25, 0.25f },
+        { 1.5, 1.0f },
+        { -0.5, 0.0f },
+        { std::numeric_limits<double>::quiet_NaN(), 0.0f },
+        { std::numeric_limits<double>::infinity(), 0.0f },
+        { -std::numeric_limits<double>::infinity(), 0.0f },
+    };
+    Instance a;
+    auto* processorParameter = a.effect->getProcessor().getParameters()[3];
+    for (const auto& c : cases)
+    {
+        a.effect->UpdateParameterNormalizedValue ("3", 0.75, 0);
+        EXPECT_EQ (a.effect->UpdateParameterNormalizedValue ("3", c.sent, 0), AAX_SUCCESS);
+        AAX_IParameter* parameter = nullptr;
+        ASSERT_EQ (a.effect->GetParameter ("3", &parameter), AAX_SUCCESS);
+        EXPECT_NEAR (parameter->GetNormalizedValue(), c.expected, 1e-5) << c.sent;
+        EXPECT_NEAR (processorParameter->getValue(), c.expected, 1e-5) << c.sent;
+    }
+}
+
 TEST (TalvoraAaxEffect, BothChunksCarryTheStateToAnotherInstance)
 {
     Instance a;
@@ -160,6 +187,18 @@ TEST (TalvoraAaxEffect, BothChunksCarryTheStateToAnotherInstance)
     double value = 0.0;
     b.effect->GetParameterNormalizedValue ("3", &value);
     EXPECT_NEAR (value, 0.75, 1e-5);
+
+    // A state taken before a restore is not handed out after it.
+    Instance c;
+    uint32_t size = 0;
+    EXPECT_EQ (c.effect->GetChunkSize (TalvoraAaxEffect::stateChunkID, &size), AAX_SUCCESS);
+    EXPECT_EQ (c.effect->SetChunk (TalvoraAaxEffect::stateChunkID, state.record()), AAX_SUCCESS);
+    ChunkBuffer stale (size);
+    EXPECT_EQ (c.effect->GetChunk (TalvoraAaxEffect::stateChunkID, stale.record()), AAX_ERROR_INCORRECT_CHUNK_SIZE);
+    Instance d;
+    EXPECT_EQ (d.effect->SetChunk (TalvoraAaxEffect::stateChunkID, c.chunk (TalvoraAaxEffect::stateChunkID).record()), AAX_SUCCESS);
+    d.effect->GetParameterNormalizedValue ("3", &value);
+    EXPECT_NEAR (value, 0.75, 1e-5);
 }
 
 TEST (TalvoraAaxEffect, TheProcessProcedurePlaysMidiWithoutAllocating)
@@ -190,6 +229,36 @@ TEST (TalvoraAaxEffect, TheProcessProcedurePlaysMidiWithoutAllocating)
 
     a.io.bypass = 1;
     EXPECT_EQ (a.play (256), 0.0f) << "bypassed, the processor plays its bypass";
+}
+
+TEST (TalvoraAaxEffect, ChannelMessagesWithDataBytesPastTheMidiRangeAreIgnored)
+{
+    // Packets carry whatever bytes the host received: a key, velocity or
+    // controller above 127, or a message cut short, is no MIDI and plays
+    // nothing.
+    const std::vector<std::vector<uint8_t>> malformed = {
+        { 0x90, 0x86, 100 },  // key 134
+        { 0x9f, 0xff, 100 },  // key 255 on channel 16
+        { 0x90, 60, 0xe4 },   // velocity 228
+        { 0x80, 0x86, 0 },    // the note-off of key 134
+        { 0xb0, 0xff, 0x7f }, // controller 255
+        { 0x90 },             // a note-on without key or velocity
+        { 0x91, 64 },         // a note-on without velocity
+    };
+    Instance a;
+    float peak = 0.0f;
+    for (const auto& bytes : malformed)
+    {
+        AAX_CMidiPacket packet {};
+        packet.mData[1] = 0x86; // what a cut-short message must not read
+        packet.mData[2] = 100;
+        packet.mLength = uint32_t (bytes.size());
+        std::copy (bytes.begin(), bytes.end(), packet.mData);
+        a.io.midiIn.packets.push_back (packet);
+    }
+    for (int block = 0; block < 20; ++block)
+        peak = std::max (peak, a.play (256));
+    EXPECT_EQ (peak, 0.0f);
 }
 
 TEST (TalvoraAaxEffect, TheGuiHasNoViewBeforeAWindowAndReleasesCleanly)

@@ -230,7 +230,8 @@ bool runSession (const RegisteredProcedures& procedures, const SessionOptions& o
             Chunk preset (sizeof (AAX_SPlugInChunkHeader) + data.getSize(), 0);
             record (preset)->fSize = int32_t (data.getSize());
             record (preset)->fChunkID = stateChunkId;
-            std::memcpy (ChunkData (record (preset)), data.getData(), data.getSize());
+            if (data.getSize() > 0) // an empty file's block has no data to copy
+                std::memcpy (ChunkData (record (preset)), data.getData(), data.getSize());
             const auto result = a.effect->SetChunk (stateChunkId, record (preset));
             std::printf ("A set state: %d\n", int (result));
             ok = ok && result == 0;
