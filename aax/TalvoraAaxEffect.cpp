@@ -12,10 +12,14 @@
 // JUCE's helper calls the plug-in's factory (plugin/PluginEntry.cpp).
 #include <juce_audio_plugin_client/utility/juce_CreatePluginFilter.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -44,6 +48,21 @@ juce::String identifierOf (int slot)
 {
     return juce::String (slot);
 }
+
+/** Every instance alive in the process, by its root unknown. Touched only
+    when an instance is made or destroyed and when an editor looks for its
+    instance, never by the process procedure. */
+struct LiveInstances
+{
+    std::mutex lock;
+    std::vector<std::pair<const IACFUnknown*, TalvoraAaxEffect*>> instances;
+
+    static LiveInstances& get()
+    {
+        static LiveInstances live;
+        return live;
+    }
+};
 }
 
 TalvoraAaxEffect::TalvoraAaxEffect()
@@ -57,10 +76,21 @@ TalvoraAaxEffect::TalvoraAaxEffect()
     });
     processor->addListener (this);
     midi.ensureSize (8192);
+
+    auto& live = LiveInstances::get();
+    const std::lock_guard<std::mutex> hold (live.lock);
+    live.instances.emplace_back (GetOuterUnknown(), this);
 }
 
 TalvoraAaxEffect::~TalvoraAaxEffect()
 {
+    {
+        auto& live = LiveInstances::get();
+        const std::lock_guard<std::mutex> hold (live.lock);
+        live.instances.erase (std::remove_if (live.instances.begin(), live.instances.end(),
+                                              [this] (const auto& entry) { return entry.second == this; }),
+                              live.instances.end());
+    }
     processor->removeListener (this);
     // The parameters unregister through the delegate before it goes.
     parameterRegistry.RemoveAll();
@@ -82,6 +112,18 @@ AAX_IACFEffectParameters* TalvoraAaxEffect::create()
         AAXTrace (AAX_TRACE_PRIORITY_ERROR, "TalvoraAaxEffect::create exception caught");
         return nullptr;
     }
+}
+
+TalvoraAaxEffect* TalvoraAaxEffect::findInstance (const IACFUnknown* rootUnknown)
+{
+    if (rootUnknown == nullptr)
+        return nullptr;
+    auto& live = LiveInstances::get();
+    const std::lock_guard<std::mutex> hold (live.lock);
+    for (const auto& [unknown, instance] : live.instances)
+        if (unknown == rootUnknown)
+            return instance;
+    return nullptr;
 }
 
 juce::AudioProcessorParameter* TalvoraAaxEffect::hostParameterFor (const char* identifier) const
