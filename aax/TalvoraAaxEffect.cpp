@@ -49,6 +49,24 @@ juce::String identifierOf (int slot)
     return juce::String (slot);
 }
 
+/** The normalised value the processor's parameter reads from a host's text,
+    when the text holds a value: a number at its start, read as the number
+    display reads it, or one of the parameter's own state names ("Off",
+    "Saw"), which the parameter shows again for the value it reads. The
+    processor answers any other text with a value of its own choosing, which
+    a host must not take for what was typed. */
+bool readValueText (const juce::AudioProcessorParameter& parameter, const AAX_IString& text, float& normalised)
+{
+    const auto typed = juce::String::fromUTF8 (text.Get());
+    const float read = parameter.getValueForText (typed);
+    float number = 0.0f;
+    const bool isNumber = AAX_ReadFloatText (AAX_CString (text), &number);
+    if (! isNumber && ! parameter.getText (read, 1024).trim().equalsIgnoreCase (typed.trim()))
+        return false;
+    normalised = read;
+    return true;
+}
+
 /** Every instance alive in the process, by its root unknown. Touched only
     when an instance is made or destroyed and when an editor looks for its
     instance, never by the process procedure. */
@@ -235,7 +253,10 @@ ACFRESULT TalvoraAaxEffect::GetParameterValueFromString (const char* identifier,
     {
         if (auto* source = hostParameterFor (identifier); source != nullptr && value != nullptr)
         {
-            *value = source->getValueForText (juce::String::fromUTF8 (text.Get()));
+            float read = 0.0f;
+            if (! readValueText (*source, text, read))
+                return AAX_ERROR_INVALID_STRING_CONVERSION;
+            *value = read;
             return AAX_SUCCESS;
         }
         return AAX_CEffectParameters::GetParameterValueFromString (identifier, value, text);

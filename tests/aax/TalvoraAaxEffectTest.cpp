@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -107,6 +108,41 @@ TEST (TalvoraAaxEffect, OffersTheProcessorsParametersAndTheBypass)
     e.UpdateParameterNormalizedValue ("MasterBypassID", 1.0, 0);
     e.GenerateCoefficients();
     EXPECT_EQ (a.host.posts(), (std::vector<std::string> { "3:4:0 0 0 0", "3:4:1 0 0 0" }));
+}
+
+TEST (TalvoraAaxEffect, TextsReadAsValuesOrAreRefused)
+{
+    // A typed text is a number at its start or one of the parameter's state
+    // names; anything else is refused and the output keeps what it held.
+    const double untouched = -1.0, asTheProcessorReadsIt = -2.0;
+    const struct { const char* identifier; const char* text; AAX_Result answer; double value; } cases[] = {
+        { "0", "-6 dB", AAX_SUCCESS, asTheProcessorReadsIt },
+        { "0", " 3", AAX_SUCCESS, asTheProcessorReadsIt },
+        { "0", "abc", AAX_ERROR_INVALID_STRING_CONVERSION, untouched },
+        { "0", "", AAX_ERROR_INVALID_STRING_CONVERSION, untouched },
+        { "0", "dB -6", AAX_ERROR_INVALID_STRING_CONVERSION, untouched },
+        { "0", "nan", AAX_ERROR_INVALID_STRING_CONVERSION, untouched },
+        { "0", "inf", AAX_ERROR_INVALID_STRING_CONVERSION, untouched },
+        { "0", "1e39", AAX_ERROR_INVALID_STRING_CONVERSION, untouched },
+        { "13", "On", AAX_SUCCESS, 1.0 },
+        { "13", " off ", AAX_SUCCESS, 0.0 },
+        { "13", "1", AAX_SUCCESS, 1.0 },
+        { "13", "maybe", AAX_ERROR_INVALID_STRING_CONVERSION, untouched },
+        { "MasterBypassID", "on", AAX_SUCCESS, 1.0 },
+        { "MasterBypassID", "maybe", AAX_ERROR_INVALID_STRING_CONVERSION, untouched },
+        { "nope", "1", AAX_ERROR_INVALID_PARAMETER_ID, untouched },
+    };
+    Instance a;
+    const auto& parameters = a.effect->getProcessor().getParameters();
+    for (const auto& c : cases)
+    {
+        double value = untouched;
+        EXPECT_EQ (a.effect->GetParameterValueFromString (c.identifier, &value, AAX_CString (c.text)), c.answer)
+            << c.identifier << " \"" << c.text << '"';
+        const double expected = c.value == asTheProcessorReadsIt ? parameters[std::atoi (c.identifier)]->getValueForText (c.text) : c.value;
+        EXPECT_NEAR (value, expected, 1e-6) << c.identifier << " \"" << c.text << '"';
+    }
+    EXPECT_NE (parameters[0]->getValueForText ("-6 dB"), parameters[0]->getValueForText ("3")) << "distinct readings";
 }
 
 TEST (TalvoraAaxEffect, EditorEditsReachTheHostOnce)
