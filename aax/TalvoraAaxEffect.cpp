@@ -12,10 +12,14 @@
 // JUCE's helper calls the plug-in's factory (plugin/PluginEntry.cpp).
 #include <juce_audio_plugin_client/utility/juce_CreatePluginFilter.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -44,6 +48,39 @@ juce::String identifierOf (int slot)
 {
     return juce::String (slot);
 }
+
+/** The normalised value the processor's parameter reads from a host's text,
+    when the text holds a value: a number at its start, read as the number
+    display reads it, or one of the parameter's own state names ("Off",
+    "Saw"), which the parameter shows again for the value it reads. The
+    processor answers any other text with a value of its own choosing, which
+    a host must not take for what was typed. */
+bool readValueText (const juce::AudioProcessorParameter& parameter, const AAX_IString& text, float& normalised)
+{
+    const auto typed = juce::String::fromUTF8 (text.Get());
+    const float read = parameter.getValueForText (typed);
+    float number = 0.0f;
+    const bool isNumber = AAX_ReadFloatText (AAX_CString (text), &number);
+    if (! isNumber && ! parameter.getText (read, 1024).trim().equalsIgnoreCase (typed.trim()))
+        return false;
+    normalised = read;
+    return true;
+}
+
+/** Every instance alive in the process, by its root unknown. Touched only
+    when an instance is made or destroyed and when an editor looks for its
+    instance, never by the process procedure. */
+struct LiveInstances
+{
+    std::mutex lock;
+    std::vector<std::pair<const IACFUnknown*, TalvoraAaxEffect*>> instances;
+
+    static LiveInstances& get()
+    {
+        static LiveInstances live;
+        return live;
+    }
+};
 }
 
 TalvoraAaxEffect::TalvoraAaxEffect()
@@ -57,10 +94,21 @@ TalvoraAaxEffect::TalvoraAaxEffect()
     });
     processor->addListener (this);
     midi.ensureSize (8192);
+
+    auto& live = LiveInstances::get();
+    const std::lock_guard<std::mutex> hold (live.lock);
+    live.instances.emplace_back (GetOuterUnknown(), this);
 }
 
 TalvoraAaxEffect::~TalvoraAaxEffect()
 {
+    {
+        auto& live = LiveInstances::get();
+        const std::lock_guard<std::mutex> hold (live.lock);
+        live.instances.erase (std::remove_if (live.instances.begin(), live.instances.end(),
+                                              [this] (const auto& entry) { return entry.second == this; }),
+                              live.instances.end());
+    }
     processor->removeListener (this);
     // The parameters unregister through the delegate before it goes.
     parameterRegistry.RemoveAll();
@@ -82,6 +130,18 @@ AAX_IACFEffectParameters* TalvoraAaxEffect::create()
         AAXTrace (AAX_TRACE_PRIORITY_ERROR, "TalvoraAaxEffect::create exception caught");
         return nullptr;
     }
+}
+
+TalvoraAaxEffect* TalvoraAaxEffect::findInstance (const IACFUnknown* rootUnknown)
+{
+    if (rootUnknown == nullptr)
+        return nullptr;
+    auto& live = LiveInstances::get();
+    const std::lock_guard<std::mutex> hold (live.lock);
+    for (const auto& [unknown, instance] : live.instances)
+        if (unknown == rootUnknown)
+            return instance;
+    return nullptr;
 }
 
 juce::AudioProcessorParameter* TalvoraAaxEffect::hostParameterFor (const char* identifier) const
@@ -193,7 +253,10 @@ ACFRESULT TalvoraAaxEffect::GetParameterValueFromString (const char* identifier,
     {
         if (auto* source = hostParameterFor (identifier); source != nullptr && value != nullptr)
         {
-            *value = source->getValueForText (juce::String::fromUTF8 (text.Get()));
+            float read = 0.0f;
+            if (! readValueText (*source, text, read))
+                return AAX_ERROR_INVALID_STRING_CONVERSION;
+            *value = read;
             return AAX_SUCCESS;
         }
         return AAX_CEffectParameters::GetParameterValueFromString (identifier, value, text);

@@ -53,6 +53,11 @@ public:
     /** The creation procedure the description registers. */
     static AAX_IACFEffectParameters* create();
 
+    /** The live instance whose root unknown this is, or null. A host may
+        hand the editor any object as the effect parameters: this tells our
+        own instances apart by address alone, without reading the object. */
+    static TalvoraAaxEffect* findInstance (const IACFUnknown* rootUnknown);
+
 private:
     void process (void* const* fields);
     void renderSpan (float* const* outputs, int start, int numSamples, bool bypassed);

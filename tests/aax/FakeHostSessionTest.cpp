@@ -112,7 +112,10 @@ TEST (FakeHostSession, PlaysStoresAndRestoresLikeTheRenderTool)
     ASSERT_GE (state.getSize(), 56u + 4u);
     EXPECT_EQ (juce::ByteOrder::littleEndianInt (static_cast<const char*> (state.getData()) + 56), talvora::StateStream::magic);
     EXPECT_EQ (chunks.getChildFile ("elck.chunk").getSize(), 56 + 2012);
-    EXPECT_EQ (linesStartingWith (log, "B compare: "), juce::StringArray ({ "0 equal 1" }));
+    EXPECT_EQ (linesStartingWith (log, "B compare"),
+               juce::StringArray ({ ": 0 equal 1", " after a change: 0 equal 0", " after the restore: 0 equal 1" }))
+        << "B holds the stored controls, leaves them with a change and holds them again once restored";
+    EXPECT_EQ (logged (log, "A bypassed peak:"), 0.0) << "the notes played under the master bypass are silent";
     EXPECT_LT (logged (log, "B difference from 0.2 s:"), -120.0);
     EXPECT_EQ (logged (log, "can unload now:"), 0.0);
     EXPECT_EQ (linesStartingWith (log, "references: "), juce::StringArray ({ "balanced" }));

@@ -1,3 +1,4 @@
+#include "GuiHostUnknown.h"
 #include "ProcessFields.h"
 #include "TestEffect.h"
 #include "aax/TalvoraAaxEffect.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -16,6 +18,7 @@ namespace
 {
 using aaxtest::ChunkBuffer;
 using aaxtest::RecordedHost;
+using aaxhost::GuiHostUnknown;
 
 /** One instance as the host runs it: the effect, its recording host and the
     fields its process procedure reads. */
@@ -105,6 +108,41 @@ TEST (TalvoraAaxEffect, OffersTheProcessorsParametersAndTheBypass)
     e.UpdateParameterNormalizedValue ("MasterBypassID", 1.0, 0);
     e.GenerateCoefficients();
     EXPECT_EQ (a.host.posts(), (std::vector<std::string> { "3:4:0 0 0 0", "3:4:1 0 0 0" }));
+}
+
+TEST (TalvoraAaxEffect, TextsReadAsValuesOrAreRefused)
+{
+    // A typed text is a number at its start or one of the parameter's state
+    // names; anything else is refused and the output keeps what it held.
+    const double untouched = -1.0, asTheProcessorReadsIt = -2.0;
+    const struct { const char* identifier; const char* text; AAX_Result answer; double value; } cases[] = {
+        { "0", "-6 dB", AAX_SUCCESS, asTheProcessorReadsIt },
+        { "0", " 3", AAX_SUCCESS, asTheProcessorReadsIt },
+        { "0", "abc", AAX_ERROR_INVALID_STRING_CONVERSION, untouched },
+        { "0", "", AAX_ERROR_INVALID_STRING_CONVERSION, untouched },
+        { "0", "dB -6", AAX_ERROR_INVALID_STRING_CONVERSION, untouched },
+        { "0", "nan", AAX_ERROR_INVALID_STRING_CONVERSION, untouched },
+        { "0", "inf", AAX_ERROR_INVALID_STRING_CONVERSION, untouched },
+        { "0", "1e39", AAX_ERROR_INVALID_STRING_CONVERSION, untouched },
+        { "13", "On", AAX_SUCCESS, 1.0 },
+        { "13", " off ", AAX_SUCCESS, 0.0 },
+        { "13", "1", AAX_SUCCESS, 1.0 },
+        { "13", "maybe", AAX_ERROR_INVALID_STRING_CONVERSION, untouched },
+        { "MasterBypassID", "on", AAX_SUCCESS, 1.0 },
+        { "MasterBypassID", "maybe", AAX_ERROR_INVALID_STRING_CONVERSION, untouched },
+        { "nope", "1", AAX_ERROR_INVALID_PARAMETER_ID, untouched },
+    };
+    Instance a;
+    const auto& parameters = a.effect->getProcessor().getParameters();
+    for (const auto& c : cases)
+    {
+        double value = untouched;
+        EXPECT_EQ (a.effect->GetParameterValueFromString (c.identifier, &value, AAX_CString (c.text)), c.answer)
+            << c.identifier << " \"" << c.text << '"';
+        const double expected = c.value == asTheProcessorReadsIt ? parameters[std::atoi (c.identifier)]->getValueForText (c.text) : c.value;
+        EXPECT_NEAR (value, expected, 1e-6) << c.identifier << " \"" << c.text << '"';
+    }
+    EXPECT_NE (parameters[0]->getValueForText ("-6 dB"), parameters[0]->getValueForText ("3")) << "distinct readings";
 }
 
 TEST (TalvoraAaxEffect, EditorEditsReachTheHostOnce)
@@ -261,24 +299,32 @@ TEST (TalvoraAaxEffect, ChannelMessagesWithDataBytesPastTheMidiRangeAreIgnored)
     EXPECT_EQ (peak, 0.0f);
 }
 
+/** A host's proxy for an effect: counts its own references and either
+    passes every query on to the object behind it or answers each one with
+    itself, hiding that object. */
+struct ProxyUnknown final : IACFUnknown
+{
+    IACFUnknown* behind = nullptr;
+    bool forwardsQueries = true;
+    int32_t references = 1;
+    ACFRESULT QueryInterface (const acfUID& iid, void** object) override
+    {
+        if (forwardsQueries)
+            return behind->QueryInterface (iid, object);
+        *object = this;
+        AddRef();
+        return ACF_OK;
+    }
+    uint32_t AddRef() override { return uint32_t (++references); }
+    uint32_t Release() override { return uint32_t (--references); }
+};
+
 TEST (TalvoraAaxEffect, TheGuiHasNoViewBeforeAWindowAndReleasesCleanly)
 {
     Instance a;
     RecordedHost guiHost;
     guiHost.controller.alsoAnswer (acf::IID_AutomationDelegateV1, guiHost.delegate);
-
-    /** The GUI's host unknown: the instance's effect parameters and a controller. */
-    struct HostUnknown final : IACFUnknown
-    {
-        IACFUnknown* controller;
-        IACFUnknown* effect;
-        ACFRESULT QueryInterface (const acfUID& iid, void** object) override
-        {
-            return (iid == acf::IID_EffectParametersV1 ? effect : controller)->QueryInterface (iid, object);
-        }
-        uint32_t AddRef() override { return 1; }
-        uint32_t Release() override { return 1; }
-    } hostUnknown;
+    GuiHostUnknown hostUnknown;
     hostUnknown.controller = guiHost.unknown();
     hostUnknown.effect = a.effect;
 
@@ -291,5 +337,52 @@ TEST (TalvoraAaxEffect, TheGuiHasNoViewBeforeAWindowAndReleasesCleanly)
     EXPECT_EQ (gui->SetViewContainer (nullptr), AAX_SUCCESS) << "detaching nothing is harmless";
     EXPECT_EQ (gui->Release(), 0u);
     EXPECT_TRUE (guiHost.environment.unbalancedObjects().empty());
+}
+
+TEST (TalvoraAaxEffect, TheGuiShowsOnlyAnInstanceOfItsOwnLibrary)
+{
+    // What a host may hand the editor as the instance's effect parameters:
+    // only what leads to one of our instances is shown; anything else is
+    // refused without being read as ours, and every reference goes back.
+    Instance a;
+    auto* otherPlugin = new aaxtest::TestEffect();
+    otherPlugin->AddRef();
+    ProxyUnknown forwarding, hiding;
+    forwarding.behind = a.effect;
+    hiding.behind = a.effect;
+    hiding.forwardsQueries = false;
+
+    const struct { const char* given; IACFUnknown* effect; AAX_Result answer; } cases[] = {
+        { "our instance", a.effect, AAX_SUCCESS },
+        { "a proxy passing queries on to it", &forwarding, AAX_SUCCESS },
+        { "a proxy answering every query itself", &hiding, AAX_ERROR_NULL_OBJECT },
+        { "another plug-in's effect parameters", otherPlugin, AAX_ERROR_NULL_OBJECT },
+    };
+    for (const auto& c : cases)
+    {
+        RecordedHost guiHost;
+        GuiHostUnknown hostUnknown;
+        hostUnknown.controller = guiHost.unknown();
+        hostUnknown.effect = c.effect;
+        auto& window = guiHost.environment.make<aaxhost::ViewContainer>();
+
+        auto* gui = static_cast<TalvoraAaxGUI*> (TalvoraAaxGUI::create());
+        gui->AddRef();
+        EXPECT_EQ (gui->Initialize (&hostUnknown), c.answer) << c.given;
+        if (c.answer != AAX_SUCCESS)
+        {
+            EXPECT_EQ (gui->SetViewContainer (window.unknown()), AAX_ERROR_NULL_OBJECT) << c.given;
+            EXPECT_EQ (gui->GetViewContainer(), nullptr) << c.given;
+            AAX_Point size { -1.0f, -1.0f };
+            EXPECT_EQ (gui->GetViewSize (&size), AAX_ERROR_NULL_OBJECT) << c.given;
+            EXPECT_EQ (gui->getEditor(), nullptr) << c.given;
+        }
+        EXPECT_EQ (gui->Release(), 0u) << c.given;
+        EXPECT_TRUE (guiHost.environment.unbalancedObjects().empty()) << c.given;
+    }
+
+    EXPECT_EQ (forwarding.references, 1);
+    EXPECT_EQ (hiding.references, 1);
+    EXPECT_EQ (otherPlugin->Release(), 0u);
 }
 }

@@ -1,6 +1,7 @@
 #include "EditorSession.h"
 
 #include "BareDisplay.h"
+#include "GuiHostUnknown.h"
 #include "aax/host/EffectInterfaces.h"
 #include "aax/host/ProcessContext.h"
 
@@ -15,21 +16,6 @@ namespace aaxhost
 {
 namespace
 {
-/** The GUI's host unknown: the instance's effect parameters, otherwise the
-    instance's controller. */
-struct GuiHost final : IACFUnknown
-{
-    IACFUnknown* controller = nullptr;
-    IACFUnknown* effect = nullptr;
-
-    ACFRESULT QueryInterface (const acfUID& iid, void** object) override
-    {
-        return (iid == acf::IID_EffectParametersV1 ? effect : controller)->QueryInterface (iid, object);
-    }
-    uint32_t AddRef() override { return 1; }
-    uint32_t Release() override { return 1; }
-};
-
 int childWindows (Display* display, Window window)
 {
     Window root = 0, parent = 0;
@@ -117,7 +103,7 @@ bool runEditorSession (const RegisteredProcedures& procedures, double sampleRate
             return false;
         effect->AddRef();
         gui->AddRef();
-        GuiHost host;
+        GuiHostUnknown host;
         host.controller = controller.unknown();
         host.effect = effect;
         ok = effect->Initialize (controller.unknown()) == 0 && gui->Initialize (&host) == 0;

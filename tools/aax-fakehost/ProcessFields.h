@@ -3,6 +3,7 @@
 #include "aax/host/EffectLayout.h"
 #include "aax/host/ProcessContext.h"
 
+#include <cstring>
 #include <vector>
 
 namespace aaxhost
@@ -27,7 +28,8 @@ private:
 
 /** The fields one instance's process procedure reads, by field number: the
     output channels, the block length, the private block ResetFieldData
-    fills, the bypass value and the MIDI input (no MIDI output). */
+    fills, the bypass value and the MIDI input (no MIDI output). Packets the
+    instance posts reach their field before the next process call. */
 struct ProcessFields
 {
     ProcessFields()
@@ -43,9 +45,24 @@ struct ProcessFields
     ProcessFields (const ProcessFields&) = delete;
     ProcessFields& operator= (const ProcessFields&) = delete;
 
-    /** Runs the procedure over this one instance. */
+    /** Keeps a copy of a posted packet (its buffer is the poster's) for the
+        next process call. */
+    void post (int32_t field, const void* data, uint32_t size)
+    {
+        const auto* bytes = static_cast<const unsigned char*> (data);
+        posted.push_back ({ field, std::vector<unsigned char> (bytes, bytes + size) });
+    }
+
+    /** Runs the procedure over this one instance, after the posted packets
+        have reached their fields: the bypass is the one data field, and
+        takes a packet of its own size. */
     void run (AAX_CProcessProc process)
     {
+        for (const auto& packet : posted)
+            if (packet.field == aax_layout::bypassField && packet.bytes.size() == sizeof (bypass))
+                std::memcpy (&bypass, packet.bytes.data(), sizeof (bypass));
+        posted.clear();
+
         void* instances[] = { fields };
         process (instances, instances + 1);
     }
@@ -56,5 +73,13 @@ struct ProcessFields
     int32_t bypass = 0;
     MidiInput midiIn;
     void* fields[6] {};
+
+private:
+    struct Packet
+    {
+        int32_t field;
+        std::vector<unsigned char> bytes;
+    };
+    std::vector<Packet> posted;
 };
 }

@@ -69,6 +69,7 @@ public:
             for (int64_t i = 0; i < arguments[2].integer; ++i)
                 text += (i > 0 ? " " : "") + std::to_string (bytes[i]);
             std::printf ("%s post: field %s, %s bytes: %s\n", label, arguments[0].text.c_str(), arguments[2].text.c_str(), text.c_str());
+            io.post (int32_t (arguments[0].integer), bytes, uint32_t (arguments[2].integer));
             return 0;
         });
         delegate.answer (5, [this] (const std::vector<Argument>& arguments) -> int64_t
@@ -136,6 +137,9 @@ public:
         const auto sizeResult = effect->GetChunkSize (id, &size);
         Chunk bytes (sizeof (AAX_SPlugInChunkHeader) + size, 0);
         record (bytes)->fSize = int32_t (size);
+        // A host's record names the chunk it holds: compared later, it is
+        // taken for that chunk and no other.
+        record (bytes)->fChunkID = id;
         const auto result = effect->GetChunk (id, record (bytes));
         std::printf ("%s chunk '%s': size %d, get %d, %u bytes\n", label, chunkName (id).c_str(), int (sizeResult),
                      int (result), unsigned (size));
@@ -261,6 +265,14 @@ bool runSession (const RegisteredProcedures& procedures, const SessionOptions& o
             ok = false;
         }
 
+        // The same notes again with the master bypass on, switched as a
+        // host's bypass button does: what the instrument plays then.
+        a.effect->SetParameterNormalizedValue ("MasterBypassID", 1.0);
+        juce::AudioBuffer<float> bypassed;
+        a.play (sequence, total, options.blockSize, options.sampleRate, bypassed);
+        a.effect->SetParameterNormalizedValue ("MasterBypassID", 0.0);
+        std::printf ("A bypassed peak: %.9g\n", double (bypassed.getMagnitude (0, bypassed.getNumSamples())));
+
         auto state = a.chunk (stateChunkId);
         auto controls = a.chunk (controlsChunkId);
         uint32_t magic = 0;
@@ -284,6 +296,17 @@ bool runSession (const RegisteredProcedures& procedures, const SessionOptions& o
         std::printf ("B set state: %d\nB set controls: %d\nB compare: %d equal %d\n", int (setState),
                      int (setControls), int (compared), int (equal));
         ok = ok && setState == 0 && setControls == 0 && compared == 0;
+
+        // A change moves B away from the stored controls; restoring them
+        // brings it back.
+        b.effect->SetParameterNormalizedValue ("0", 0.25);
+        const auto comparedChanged = b.effect->CompareActiveChunk (record (controls), &equal);
+        std::printf ("B compare after a change: %d equal %d\n", int (comparedChanged), int (equal));
+        const auto restored = b.effect->SetChunk (controlsChunkId, record (controls));
+        const auto comparedRestored = b.effect->CompareActiveChunk (record (controls), &equal);
+        std::printf ("B restore controls: %d\nB compare after the restore: %d equal %d\n", int (restored),
+                     int (comparedRestored), int (equal));
+        ok = ok && comparedChanged == 0 && restored == 0 && comparedRestored == 0;
 
         juce::AudioBuffer<float> audioB;
         b.play (sequence, total, options.blockSize, options.sampleRate, audioB);

@@ -4,8 +4,9 @@
 
 #include <string>
 
-/*  A host session with a loaded library: instance A plays a MIDI file, its
-    two chunks go to instance B, which is compared with them and plays the
+/*  A host session with a loaded library: instance A plays a MIDI file, then
+    the same under the master bypass; its two chunks go to instance B, which
+    is compared with them (also after a change and a restore) and plays the
     same; every call the host objects receive is logged. */
 namespace aaxhost
 {

@@ -2,8 +2,9 @@
 // loads an AAX plug-in library the way an AAX host does, registers it against
 // a recording stand-in host and prints what the plug-in described, every call
 // the host received and the exports' answers. With --out it also runs a
-// session: instance A plays the MIDI file into the WAV, its chunks go to
-// instance B, which compares and plays them. Exits 0 when every step
+// session: instance A plays the MIDI file into the WAV and again under the
+// master bypass, its chunks go to instance B, which compares them (also after
+// a change and a restore) and plays them. Exits 0 when every step
 // succeeds, the module may be unloaded and every host reference the plug-in
 // took was given back. --gui then embeds a fresh instance's editor in an X11
 // window of the host's own and writes what it shows beside the WAV (.png).
