@@ -1,20 +1,25 @@
 // Computer keys played with real X input (xdotool, with the X server's
 // auto-repeat on) in both windows a musician plays in: the plug-in editor in a
 // window of its own, as a host shows it, and the standalone program's main
-// window. A held key is one note through its repeats.
+// window. A held key is one note through its repeats, through a knob dragged
+// or a button clicked meanwhile, and ends when another window takes the
+// keyboard.
 
 #include "app/MainAppWindow.h"
 #include "app/TalvoraApplication.h"
 #include "engine/GlissaroAudioProcessor.h"
+#include "engine/ParameterId.h"
 #include "engine/VoiceManager.h"
 #include "support/KeyRepeatMode.h"
 #include "support/MessagePump.h"
 #include "support/ProgramRun.h"
 #include "support/TestWindow.h"
 #include "ui/editor/GlissaroAudioProcessorEditor.h"
+#include "ui/editor/HeaderComponent.h"
 #include "ui/editor/KeyboardComponent.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/widgets/KeyboardControl.h"
+#include "ui/widgets/RotaryKnob.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +156,10 @@ struct ComputerKeys : ::testing::TestWithParam<Kind>
     }
 };
 
+juce::Point<int> screenCentreOf (juce::Component& c)
+{
+    return c.getScreenBounds().getCentre();
+}
 }
 
 TEST_P (ComputerKeys, AHeldKeyIsOneNoteThroughItsRepeatsAndEndsAtItsRelease)
@@ -171,6 +180,58 @@ TEST_P (ComputerKeys, AHeldKeyIsOneNoteThroughItsRepeatsAndEndsAtItsRelease)
     ASSERT_TRUE (playUntil ([&] { return notes.offs == 1; }));
     EXPECT_EQ (notes.ons, 1);
     keyboard->removeKeyListener (&repeats);
+}
+
+TEST_P (ComputerKeys, AKnobDraggedOrAButtonClickedWhileAKeyIsHeldLeavesTheNoteUntilTheRelease)
+{
+    auto& knob = *getMain().headerComponent->volumeKnob;
+    auto& button = getMain().keyboardComponent->getPitchUpButton();
+    const float volumeBefore = getEngine().getValue (ParameterId::mainVolume, 0);
+    const auto k = screenCentreOf (knob);
+    const auto b = screenCentreOf (button);
+    struct Touch { const char* what; juce::StringArray input; std::function<bool()> done; };
+    const Touch touches[] = {
+        { "knob drag",
+          { "mousemove", juce::String (k.x), juce::String (k.y), "mousedown", "1",
+            "mousemove", juce::String (k.x), juce::String (k.y - 30), "mouseup", "1" },
+          [&] { return getEngine().getValue (ParameterId::mainVolume, 0) != volumeBefore
+                       && ! juce::Desktop::getInstance().getMainMouseSource().isDragging(); } },
+        { "button click",
+          { "mousemove", juce::String (b.x), juce::String (b.y), "click", "1" },
+          [&] { return getEngine().pitchWheel.load() == 16383; } },
+    };
+    for (const auto& touch : touches)
+    {
+        SCOPED_TRACE (touch.what);
+        notes.ons = notes.offs = 0;
+        holdA();
+        xdotool (touch.input);
+        ASSERT_TRUE (playUntil (touch.done));
+        EXPECT_FALSE (keyboard->hasKeyboardFocus (false)) << "the click took the focus inside the window";
+        keyboard->timerCallback(); // the keyboard's look at whether its window still has the keyboard
+        block();
+        EXPECT_EQ (notes.offs, 0) << "the note sounds on";
+
+        releaseA();
+        ASSERT_TRUE (playUntil ([&] { return notes.offs == 1; }));
+        EXPECT_EQ (notes.ons, 1);
+        keyboard->grabKeyboardFocus();
+    }
+}
+
+TEST_P (ComputerKeys, AnotherWindowTakingTheKeyboardEndsTheNoteAtOnce)
+{
+    holdA();
+    juce::Component other;
+    other.setSize (100, 100);
+    TestWindow otherWindow (other, { 600, 600 }); // takes the X input focus
+    ASSERT_TRUE (playUntil ([&] { return notes.offs == 1; })) << "the note ended with the key still down";
+
+    releaseA();
+    pumpPending();
+    block();
+    EXPECT_EQ (notes.ons, 1);
+    EXPECT_EQ (notes.offs, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P (BothWindows, ComputerKeys, ::testing::Values (Kind::pluginEditor, Kind::standalone),
