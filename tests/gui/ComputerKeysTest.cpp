@@ -72,7 +72,7 @@ struct StandaloneWindow : PlayedWindow
     MainComponent& getMain() override { return *app.mainWindow->getMainComponent(); }
 };
 
-/** What reached the engine's keyboard state, and the most voices that sounded at once. */
+/** The notes that reached the engine's keyboard state. */
 struct NoteCount : juce::MidiKeyboardState::Listener
 {
     int ons = 0, offs = 0;
