@@ -280,13 +280,12 @@ TEST_F (KeyboardFixture, ComputerKeysPlayOnlyInTheStandaloneMapping)
         down = row.key;
         EXPECT_TRUE (keys().updateKeyNotes (isDown));
         EXPECT_FALSE (keys().updateKeyNotes (isDown)) << "a key still down plays once";
-        // Focus leaving the keyboard ends the note: the key's release goes
-        // to whatever has the focus then, and would never end it.
+        // Focus leaving the keyboard keeps the note on until the key is up.
         keys().focusLost (juce::Component::focusChangedByMouseClick);
         block();
-        EXPECT_FALSE (engine.keyboardState.isNoteOn (1, row.note));
+        EXPECT_TRUE (engine.keyboardState.isNoteOn (1, row.note));
         down = {};
-        EXPECT_FALSE (keys().updateKeyNotes (isDown)) << "the note ended once";
+        EXPECT_TRUE (keys().updateKeyNotes (isDown));
         block();
         ASSERT_EQ (log.notes.size(), 2u);
         EXPECT_TRUE (log.notes[0].on && log.notes[0].note == row.note && log.notes[0].velocity == 127);

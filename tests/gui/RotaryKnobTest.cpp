@@ -13,6 +13,7 @@
 #include "support/Mouse.h"
 #include "support/Pixels.h"
 #include "support/TestWindow.h"
+#include "ui/editor/GlissaroAudioProcessorEditor.h"
 #include "ui/widgets/MLookAndFeel.h"
 #include "ui/widgets/MPopupMenu.h"
 #include "ui/widgets/RotaryKnob.h"
@@ -20,6 +21,9 @@
 #include "BinaryData.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
 
 namespace talvora::gui
 {
@@ -78,6 +82,37 @@ struct KnobFixture : ::testing::Test
 
     juce::String slotOf (int id) { return juce::String (engine.getSlotIndex (id)); }
 };
+
+/** The knob's value box. */
+juce::Label* valueBoxOf (juce::Slider& knob)
+{
+    for (auto* child : knob.getChildren())
+        if (auto* box = dynamic_cast<juce::Label*> (child))
+            return box;
+    return nullptr;
+}
+
+/** Types into a knob's value box as a user does: the box's editor opens,
+    takes the text and closes with Return. */
+void typeInto (juce::Slider& knob, const juce::String& text)
+{
+    auto* box = valueBoxOf (knob);
+    ASSERT_NE (box, nullptr);
+    box->showEditor();
+    ASSERT_NE (box->getCurrentTextEditor(), nullptr);
+    box->getCurrentTextEditor()->setText (text, false);
+    box->hideEditor (false);
+}
+
+void findKnobs (juce::Component& parent, juce::Array<RotaryKnob*>& knobs)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* knob = dynamic_cast<RotaryKnob*> (child))
+            knobs.add (knob);
+        findKnobs (*child, knobs);
+    }
+}
 }
 
 TEST (RotaryKnobStyles, NamesPickStripsExactly)
@@ -198,6 +233,21 @@ TEST_F (KnobFixture, BroadcastReadsTheEngineWithoutWritingBack)
 
     knob.setValue (0.75, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (engine.getValue (ParameterId::vcfResonance, 0), 75.0f);
+}
+
+TEST_F (KnobFixture, TheValueBoxShowsTheEnginesValueNotTheSlidersPositionForIt)
+{
+    // Near its bottom the sustain's cubic curve puts several tenths of a dB
+    // on one slider position.
+    knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 48, 14);
+    bind (ParameterId::env1Sustain);
+    struct Row { float dB; const char* shown; };
+    for (const auto& row : { Row { -75.0f, "-75.0 dB" }, Row { -75.1f, "-75.1 dB" }, Row { -80.0f, "-inf dB" } })
+    {
+        engine.setValue (ParameterId::env1Sustain, row.dB, 0);
+        engine.sendSynchronousChangeMessage();
+        EXPECT_EQ (valueBoxOf (knob)->getText(), row.shown);
+    }
 }
 
 TEST_F (KnobFixture, DragsOfCloudSizeAndCloudRenderTime)
@@ -418,5 +468,55 @@ TEST_F (KnobFixture, RightClickOpensTheMenuAndItsCallbackSurvivesTheKnob)
     pumpPending();
     EXPECT_EQ (slot->midiController.load(), -2) << "the dismissed menu's callback found no knob";
     setDefaultLookAndFeel (nullptr);
+}
+
+TEST (RotaryKnobTyping, EveryKnobStoresAndShowsANumberTypedOnItsStepExactly)
+{
+    GlissaroAudioProcessor processor;
+    auto& engine = processor.getEngine();
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    juce::Array<RotaryKnob*> knobs;
+    findKnobs (*editor, knobs);
+    ASSERT_GE (knobs.size(), 40);
+
+    // Each knob's two ends and values inside its range; then the numbers that
+    // were seen stored one step low, in the knobs they were typed into.
+    const double fractions[] = { 0.0, 1.0, 0.37, 0.83, 0.5, 0.06 };
+    const std::map<int, std::vector<double>> reported {
+        { ParameterId::vcfCutoff, { 500.0, 1000.0, 440.0, 50.0 } },
+        { ParameterId::talvCutoff, { 500.0, 1000.0, 440.0, 50.0 } },
+        { ParameterId::talvRender, { 3000.0 } },
+    };
+    for (size_t round = 0; round < std::size (fractions); ++round)
+    {
+        for (auto* knob : knobs)
+        {
+            const auto* slot = engine.getParameterSlot (knob->parameterId);
+            ASSERT_NE (slot, nullptr) << knob->parameterId;
+            const int decimals = juce::jmax (0, RotaryKnob::getStepDecimals (slot->step));
+            double value = slot->minimum + fractions[round] * (slot->maximum - slot->minimum);
+            if (auto it = reported.find (knob->parameterId); it != reported.end() && round >= 2 && round - 2 < it->second.size())
+                value = it->second[round - 2];
+            value = juce::jlimit (slot->minimum, slot->maximum, std::round (value / slot->step) * slot->step) + 0.0;
+            const auto typed = juce::String (value, decimals);
+            const auto shown = (slot->curve == UnitCurve::cubicDecibels && value <= -80.0 ? juce::String ("-inf") : typed)
+                               + " " + slot->label;
+            SCOPED_TRACE (slot->name + " typed " + typed);
+
+            typeInto (*knob, typed);
+            EXPECT_EQ (valueBoxOf (*knob)->getText(), shown);
+            EXPECT_NEAR (engine.getValue (knob->parameterId, knob->subIndex), value, 1.0e-6 * juce::jmax (1.0, std::abs (value)));
+        }
+
+        // What the engine holds goes into the saved sound as it is.
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        GlissaroAudioProcessor reloaded;
+        reloaded.setStateInformation (state.getData(), (int) state.getSize());
+        for (auto* knob : knobs)
+            EXPECT_EQ (reloaded.getEngine().getValue (knob->parameterId, knob->subIndex),
+                       engine.getValue (knob->parameterId, knob->subIndex))
+                << engine.getParameterSlot (knob->parameterId)->name << " in round " << round;
+    }
 }
 }

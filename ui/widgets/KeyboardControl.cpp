@@ -4,6 +4,7 @@
 #include "engine/MEngine.h"
 #include "engine/MTalvora.h"
 #include "engine/MTalvoraPool.h"
+#include "platform/KeyRepeat.h"
 
 namespace talvora
 {
@@ -28,6 +29,10 @@ void KeyboardControl::mapComputerKeys()
     for (int layer = 0; layer < 3; ++layer)
         for (int i = 0; i < keys.length(); ++i)
             addKeyMapping (juce::KeyPress (keys[i], layers[layer], 0), 12 * layer + i);
+
+    // A held key is one note until it is let go: its auto-repeat must not
+    // reach the keyboard as releases.
+    repeatHeldKeysAsPressesOnly();
 }
 
 void KeyboardControl::update()

@@ -30,6 +30,8 @@ MKeyboardComponent::MKeyboardComponent (juce::MidiKeyboardState& s) : state (s)
 
 MKeyboardComponent::~MKeyboardComponent()
 {
+    if (keyWindow != nullptr)
+        keyWindow->removeKeyListener (&windowKeys);
     state.removeListener (&stateListener);
 }
 
@@ -239,6 +241,11 @@ void MKeyboardComponent::addKeyMapping (const juce::KeyPress& key, int noteOffse
 
 bool MKeyboardComponent::updateKeyNotes (const std::function<bool (const juce::KeyPress&)>& isDown)
 {
+    return changeKeyNotes (isDown, true);
+}
+
+bool MKeyboardComponent::changeKeyNotes (const std::function<bool (const juce::KeyPress&)>& isDown, bool mayPress)
+{
     bool changed = false;
     for (int i = keyPresses.size(); --i >= 0;)
     {
@@ -248,7 +255,7 @@ bool MKeyboardComponent::updateKeyNotes (const std::function<bool (const juce::K
         auto& pressed = keysPressed[(size_t) note];
         if (isDown (keyPresses.getReference (i)))
         {
-            if (! pressed)
+            if (mayPress && ! pressed)
             {
                 pressed = true;
                 pressNote (note, 1.0f);
@@ -265,21 +272,54 @@ bool MKeyboardComponent::updateKeyNotes (const std::function<bool (const juce::K
     return changed;
 }
 
+bool MKeyboardComponent::holdsKeyNotes() const
+{
+    return std::find (keysPressed.begin(), keysPressed.end(), true) != keysPressed.end();
+}
+
 bool MKeyboardComponent::keyStateChanged (bool)
 {
     return updateKeyNotes ([] (const juce::KeyPress& key) { return key.isCurrentlyDown(); });
 }
 
-void MKeyboardComponent::focusLost (FocusChangeType)
+bool MKeyboardComponent::WindowKeyListener::keyStateChanged (bool, juce::Component*)
 {
-    // Keys let go from now on are reported to another component or window:
-    // the notes they hold end here, or they would sound on.
-    updateKeyNotes ([] (const juce::KeyPress&) { return false; });
+    // A key that reaches the window plays nothing new (the window gives the
+    // keyboard the focus first), but a released key ends its note.
+    keyboard.changeKeyNotes ([] (const juce::KeyPress& key) { return key.isCurrentlyDown(); }, false);
+    return false;
+}
+
+void MKeyboardComponent::parentHierarchyChanged()
+{
+    // Follow the window the keyboard sits in: keys go to the component with
+    // the focus and then up to the window, never down to the keyboard.
+    auto* window = getTopLevelComponent();
+    if (window == this)
+        window = nullptr;
+    if (window == keyWindow.getComponent())
+        return;
+    if (keyWindow != nullptr)
+        keyWindow->removeKeyListener (&windowKeys);
+    keyWindow = window;
+    if (window != nullptr)
+        window->addKeyListener (&windowKeys);
+}
+
+bool MKeyboardComponent::windowHasKeyboard() const
+{
+    auto* peer = getPeer();
+    return peer != nullptr && peer->isFocused();
 }
 
 //==============================================================================
 void MKeyboardComponent::timerCallback()
 {
+    // Another window or program took the keyboard: the held keys will be let
+    // go there, out of this window's hearing, so their notes end now.
+    if (holdsKeyNotes() && ! windowHasKeyboard())
+        changeKeyNotes ([] (const juce::KeyPress&) { return false; }, false);
+
     if (stateChanged.exchange (false))
         for (int note = rangeStart; note <= rangeEnd; ++note)
             if (keysDrawnDown[(size_t) note] != isKeyShownDown (note))

@@ -18,9 +18,12 @@ namespace talvora
     really received.
 
     The range always starts at 36 (a C). Notes go out on the engine's MIDI
-    channel, or on channel 1 when the engine listens to all. Losing keyboard
-    focus ends notes held with computer keys, whose release it would not
-    see. Drawing is left to the subclass. Message thread only; the state's
+    channel, or on channel 1 when the engine listens to all. Notes held with
+    computer keys outlast focus moves inside the keyboard's window: the
+    keyboard hears every key that reaches the window, so their releases still
+    end them; only when the window itself loses the keyboard to another
+    window or program, where the releases would go, do they end at once.
+    Drawing is left to the subclass. Message thread only; the state's
     listener callbacks come from the audio thread and only raise a flag. */
 class MKeyboardComponent : public juce::Component,
                            public juce::ChangeBroadcaster,
@@ -77,9 +80,10 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     bool keyStateChanged (bool isKeyDown) override;
-    void focusLost (FocusChangeType) override;
+    void parentHierarchyChanged() override;
 
-    // Timer: repaints keys whose state changed and follows the mouse sources.
+    // Timer: repaints keys whose state changed, follows the mouse sources and
+    // ends the computer-key notes once the window has lost the keyboard.
     void timerCallback() override;
 
     static constexpr int keyMappingOctave = 4;
@@ -98,6 +102,8 @@ private:
     void pressNote (int note, float velocity);
     void releaseNote (int note);
     bool isHeldByMouse (int note) const;
+    /** updateKeyNotes, or with mayPress false only the releases. */
+    bool changeKeyNotes (const std::function<bool (const juce::KeyPress&)>& isDown, bool mayPress);
 
     int rangeStart = 0, rangeEnd = 127;
     float firstKey = 48.0f;
@@ -123,6 +129,23 @@ private:
         std::atomic<bool>& flag;
     };
     StateListener stateListener { stateChanged };
+
+    /** Whether the keyboard's window has the keyboard focus of the desktop. */
+    bool windowHasKeyboard() const;
+    bool holdsKeyNotes() const;
+
+    /** Hears the keys that reach the keyboard's window while another of its
+        components has the focus (a knob just clicked, a value box): releases
+        end the notes of their keys. It never takes a key from the window. */
+    struct WindowKeyListener : juce::KeyListener
+    {
+        explicit WindowKeyListener (MKeyboardComponent& k) : keyboard (k) {}
+        bool keyPressed (const juce::KeyPress&, juce::Component*) override { return false; }
+        bool keyStateChanged (bool, juce::Component*) override;
+        MKeyboardComponent& keyboard;
+    };
+    WindowKeyListener windowKeys { *this };
+    juce::Component::SafePointer<juce::Component> keyWindow;
 
     juce::Array<juce::KeyPress> keyPresses;
     juce::Array<int> keyPressNotes;

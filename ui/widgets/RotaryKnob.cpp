@@ -117,6 +117,9 @@ void RotaryKnob::updateFromEngine (bool sendNotification)
     const double normalised = juce::jlimit (0.0, 1.0, normaliseValue (slot->minimum, slot->maximum, slot->curve, value));
     // Synchronous, so a reset can hold back the knob's own write for exactly this call.
     setValue (normalised, sendNotification ? juce::sendNotificationSync : juce::dontSendNotification);
+    // A value that moved within the slider's interval leaves the position
+    // where it was, but the text must show it.
+    updateText();
 }
 
 void RotaryKnob::sliderValueChanged (juce::Slider*)
@@ -124,8 +127,16 @@ void RotaryKnob::sliderValueChanged (juce::Slider*)
     auto* slot = getSlot();
     if (slot == nullptr || holdingBackWrite)
         return;
-    const double value = juce::jlimit (slot->minimum, slot->maximum,
-                                       denormaliseValue (slot->minimum, slot->maximum, slot->curve, getValue()));
+    const double value = typedValue.has_value()
+                             ? *typedValue
+                             : juce::jlimit (slot->minimum, slot->maximum,
+                                             denormaliseValue (slot->minimum, slot->maximum, slot->curve, getValue()));
+    typedValue.reset();
+    writeToEngine (value);
+}
+
+void RotaryKnob::writeToEngine (double value)
+{
     engine->setValueNotifyingHost (parameterId, (float) value, subIndex);
     if (rendersTalvora && parameterId != cloudSizeId)
         engine->getPool().requestRender (true);
@@ -144,6 +155,13 @@ void RotaryKnob::sliderDragEnded (juce::Slider*)
 {
     if (engine == nullptr || parameterId == -1)
         return;
+    // A typed number whose position the slider already held: it is written
+    // now, inside the edit's gesture and before its final re-render.
+    if (typedValue.has_value() && getSlot() != nullptr)
+    {
+        writeToEngine (*typedValue);
+        typedValue.reset();
+    }
     if (rendersTalvora)
     {
         if (parameterId == cloudSizeId)
@@ -250,7 +268,12 @@ juce::String RotaryKnob::getTextFromValue (double value)
     const auto* slot = getSlot();
     if (slot != nullptr)
     {
-        value = denormaliseValue (slot->minimum, slot->maximum, slot->curve, value);
+        // At the engine value's own position the engine value is shown, not
+        // the position's value, which lies up to half an interval beside it.
+        const double engineValue = engine->getValue (parameterId, subIndex);
+        value = sliderPositionOf (engineValue, *slot) == value
+                    ? engineValue
+                    : denormaliseValue (slot->minimum, slot->maximum, slot->curve, value);
         decimals = getStepDecimals (slot->step);
     }
 
@@ -262,7 +285,7 @@ juce::String RotaryKnob::getTextFromValue (double value)
     return juce::String (value, decimals) + suffix;
 }
 
-double RotaryKnob::getValueFromText (const juce::String& text)
+double RotaryKnob::readTypedNumber (const juce::String& text, const ParameterSlot* slot) const
 {
     auto t = text.trimStart();
     const auto suffix = getTextValueSuffix();
@@ -270,27 +293,78 @@ double RotaryKnob::getValueFromText (const juce::String& text)
         t = t.dropLastCharacters (suffix.length());
     while (t.startsWithChar ('+'))
         t = t.substring (1);
-    const double number = t.initialSectionContainingOnly ("0123456789.,-").getDoubleValue();
+    // "-inf" is what the bottom of a dB knob shows: typed back, it is the
+    // bottom again, not the 0 dB its missing digits would read as.
+    if (slot != nullptr && t.startsWithIgnoreCase ("-inf"))
+        return slot->minimum;
+    return t.initialSectionContainingOnly ("0123456789.,-").getDoubleValue();
+}
 
-    if (const auto* slot = getSlot())
-    {
-        // "-inf" is what the bottom of a dB knob shows: typed back, it is the
-        // bottom again, not the 0 dB its missing digits would read as.
-        if (t.startsWithIgnoreCase ("-inf"))
-            return 0.0;
-        return normaliseValue (slot->minimum, slot->maximum, slot->curve, number);
-    }
-    return number;
+double RotaryKnob::getValueFromText (const juce::String& text)
+{
+    const auto* slot = getSlot();
+    const double number = readTypedNumber (text, slot);
+    return slot != nullptr ? normaliseValue (slot->minimum, slot->maximum, slot->curve, number) : number;
+}
+
+double RotaryKnob::typedEngineValue (const juce::String& text, const ParameterSlot& slot) const
+{
+    const double value = juce::jlimit (slot.minimum, slot.maximum, readTypedNumber (text, &slot));
+    return getStepDecimals (slot.step) == 0 ? std::trunc (value) : value;
+}
+
+double RotaryKnob::sliderPositionOf (double value, const ParameterSlot& slot) const
+{
+    const double normalised = juce::jlimit (0.0, 1.0, normaliseValue (slot.minimum, slot.maximum, slot.curve, value));
+    return juce::NormalisableRange<double> (getMinimum(), getMaximum(), getInterval()).snapToLegalValue (normalised);
 }
 
 double RotaryKnob::snapValue (double attemptedValue, DragMode)
 {
     const auto* slot = getSlot();
-    if (slot == nullptr || getStepDecimals (slot->step) != 0)
+    if (slot == nullptr)
+        return attemptedValue;
+    // A typed number is on its step already; a round trip through the
+    // normalised value could cut a whole unit off it.
+    if (typedValue.has_value())
+        return normaliseValue (slot->minimum, slot->maximum, slot->curve, *typedValue);
+    if (getStepDecimals (slot->step) != 0)
         return attemptedValue;
     // Steps of 1 to 9: the knob moves in whole engine units.
     const double value = std::trunc (denormaliseValue (slot->minimum, slot->maximum, slot->curve, attemptedValue));
     return normaliseValue (slot->minimum, slot->maximum, slot->curve, value);
+}
+
+void RotaryKnob::lookAndFeelChanged()
+{
+    juce::Slider::lookAndFeelChanged(); // builds the value box anew
+    for (auto* child : getChildren())
+        if (auto* box = dynamic_cast<juce::Label*> (child))
+        {
+            const auto sliderReadsText = box->onTextChange;
+            box->onTextChange = [this, box, sliderReadsText] { takeTypedText (box->getText(), sliderReadsText); };
+        }
+}
+
+void RotaryKnob::takeTypedText (const juce::String& text, const std::function<void()>& sliderReadsText)
+{
+    if (const auto* slot = getSlot())
+        typedValue = typedEngineValue (text, *slot);
+
+    // A slider that moves writes the typed value; one that merely opens and
+    // closes an edit gesture writes it as the gesture ends.
+    if (sliderReadsText != nullptr)
+        sliderReadsText();
+
+    // The typed value sits exactly where the slider already stood, so the
+    // slider made no edit: a new value is written as a one-step edit of its own.
+    if (typedValue.has_value() && (float) *typedValue != engine->getValue (parameterId, subIndex))
+    {
+        const ScopedDragNotification edit (*this);
+    }
+
+    typedValue.reset();
+    updateText();
 }
 
 void RotaryKnob::paint (juce::Graphics& g)

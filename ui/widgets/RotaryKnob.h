@@ -2,6 +2,9 @@
 
 #include "ui/editor/EngineBase.h"
 
+#include <functional>
+#include <optional>
+
 namespace talvora
 {
 class MPopupMenu;
@@ -55,6 +58,7 @@ public:
     juce::String getTextFromValue (double value) override;
     double getValueFromText (const juce::String& text) override;
     double snapValue (double attemptedValue, DragMode) override;
+    void lookAndFeelChanged() override;
 
     int parameterId = -1;
     int subIndex = -1;
@@ -71,12 +75,31 @@ private:
     ParameterSlot* getSlot() const noexcept;
     void resetToDefault();
     void showMidiLearnMenu();
+    void writeToEngine (double value);
+
+    /** The number in a typed text; "-inf", what a dB knob shows at its
+        bottom, is the bottom of the range. */
+    double readTypedNumber (const juce::String& text, const ParameterSlot* slot) const;
+    /** The engine value a typed text stands for: its number kept in the
+        range and, for whole-number steps, cut toward zero as drags are. */
+    double typedEngineValue (const juce::String& text, const ParameterSlot& slot) const;
+    /** Where the slider stands for an engine value: its normalised value on
+        the slider's interval. */
+    double sliderPositionOf (double value, const ParameterSlot& slot) const;
+    /** The value box's text is taken: the slider reads it, then the typed
+        number itself is written, never the slider position it lands on. */
+    void takeTypedText (const juce::String& text, const std::function<void()>& sliderReadsText);
 
     juce::Image filmStrip;
     int frameWidth = 0, frameHeight = 0;
     /** Set while a reset refreshes the slider: panels hear the change, the
         engine keeps the value just written instead of the slider's rounded one. */
     bool holdingBackWrite = false;
+    /** The typed engine value still to be written while the value box's
+        text is taken. The slider holds normalised values on an interval of
+        0.0001, which lands most numbers a little beside themselves (500 Hz
+        would be stored as 499.9): the engine gets the number as typed. */
+    std::optional<double> typedValue;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RotaryKnob)
 };
