@@ -557,8 +557,16 @@ void HeaderComponent::launchWindow (const juce::String& title, juce::Component& 
     options.escapeKeyTriggersCloseButton = true;
     options.useNativeTitleBar = true;
     options.resizable = false;
-    openWindows.removeIf ([] (const auto& window) { return window == nullptr; });
-    openWindows.add (options.launchAsync());
+    const auto size = content.getBounds().withZeroOrigin();
+    auto* window = options.launchAsync();
+    // The window is framed for the framework's own title bar first and keeps
+    // that size when it switches to the native one, which would stretch the
+    // content by the frame at every opening: the content keeps its size and
+    // the window fits around it.
+    window->setContentComponentSize (size.getWidth(), size.getHeight());
+    window->centreAroundComponent (getParentComponent(), window->getWidth(), window->getHeight());
+    openWindows.removeIf ([] (const auto& w) { return w == nullptr; });
+    openWindows.add (window);
 }
 
 void HeaderComponent::showSettings()
