@@ -172,14 +172,19 @@ TEST_F (HeaderFixture, AnEntryNamedNewSoundStandsInForAMissingCurrentPreset)
     EXPECT_EQ (engine.getCurrentPresetPath(), preset ("Z").getFullPathName());
 }
 
-TEST_F (HeaderFixture, PreviousInAnEmptyFolderAsksForEntryZeroAndTheEngineSaysSo)
+TEST_F (HeaderFixture, PreviousAndNextInAnEmptyFolderLoadNothingAndSayNothing)
 {
-    engine.presets.setFolder (temp.folder);
-    header().previousButton->triggerClick();
-    pumpPending();
-    ASSERT_EQ (dialogs->shown.size(), 1u);
-    EXPECT_EQ (dialogs->shown[0].title, "Error");
-    EXPECT_EQ (dialogs->shown[0].message, "Failed to load file.");
+    const auto elsewhere = temp.write ("elsewhere/Keys.tlv", "");
+    ASSERT_TRUE (engine.savePreset (elsewhere));
+    temp.folder.getChildFile ("empty").createDirectory();
+    engine.presets.setFolder (temp.folder.getChildFile ("empty"));
+    for (auto* button : { header().previousButton.get(), header().nextButton.get() })
+    {
+        button->triggerClick();
+        pumpPending();
+        EXPECT_EQ (engine.getCurrentPresetPath(), elsewhere.getFullPathName()) << button->getName();
+    }
+    EXPECT_TRUE (dialogs->shown.empty()) << "no entry: no file to fail on";
 }
 
 TEST_F (HeaderFixture, SaveWithoutACurrentFileProposesALegalUnusedNameInTheSaveFolder)

@@ -460,6 +460,10 @@ void HeaderComponent::stepPreset (int direction)
     if (engine == nullptr)
         return;
     const int count = engine->presets.getFiles().size();
+    // An empty folder has nothing to step to; loading its "first" entry
+    // would only report a file that does not exist.
+    if (count == 0)
+        return;
     int index = getCurrentPresetIndex();
     if (direction < 0)
         index = index < 0 ? 0 : (index == 0 ? count - 1 : index - 1);
