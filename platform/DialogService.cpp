@@ -6,6 +6,13 @@
 #include <mutex>
 #include <vector>
 
+namespace juce
+{
+// The framework's own test, which its message boxes use to stay in front of
+// a host's always-on-top windows.
+bool juce_areThereAnyAlwaysOnTopWindows();
+}
+
 namespace talvora
 {
 namespace
@@ -207,6 +214,7 @@ private:
         auto dialog = OpenDialogs::get().open (owner);
         dialog->box.reset (dialog->lookAndFeel.createAlertWindow (title, message, buttons[0], buttons[1], {},
                                                                   toIconType (icon), buttons.size(), nullptr));
+        dialog->box->setAlwaysOnTop (juce::juce_areThereAnyAlwaysOnTopWindows());
         const std::weak_ptr<OpenDialog> shown (dialog);
         dialog->box->enterModalState (true, juce::ModalCallbackFunction::create ([shown, onResult] (int result)
         {
