@@ -3,6 +3,8 @@
 
 #include "app/TalvoraApplication.h"
 
+#include "app/MainAppWindow.h"
+
 #include "engine/ContentFolders.h"
 #include "engine/MEngine.h"
 #include "engine/PresetFileName.h"
@@ -18,8 +20,9 @@ const juce::String presetExtension (".tlv");
 
 void TalvoraApplication::openSound()
 {
-    // The answer may come after the window has gone: the engine is looked up then.
-    DialogService::get().chooseFileToOpen ("Choose a file to open...", ContentFolders::lastOpenFolder, "*" + presetExtension,
+    // The chooser belongs to the window and closes with it; the engine is
+    // looked up when the answer comes.
+    DialogService::get().chooseFileToOpen (mainWindow.get(), "Choose a file to open...", ContentFolders::lastOpenFolder, "*" + presetExtension,
                                            [this] (juce::File file)
     {
         if (file != juce::File())
@@ -33,7 +36,7 @@ bool TalvoraApplication::loadSoundFile (const juce::File& file)
     {
         // The user chose this file, so a file the engine refuses is reported.
         if (! engine->loadPresetFile (file))
-            DialogService::get().showAlert ("Error", "Failed to load file.");
+            DialogService::get().showAlert (mainWindow.get(), "Error", "Failed to load file.");
         ContentFolders::lastOpenFolder = file.getParentDirectory();
     }
     refreshHeader();
@@ -64,8 +67,7 @@ void TalvoraApplication::saveSound()
 
 void TalvoraApplication::confirmOverwrite (const juce::File& file, std::function<void (bool)> onAnswer)
 {
-    // The header's question, as a box without an icon.
-    HeaderComponent::confirmOverwrite (file, std::move (onAnswer), DialogService::Icon::none);
+    HeaderComponent::confirmOverwrite (mainWindow.get(), file, std::move (onAnswer), DialogService::Icon::none);
 }
 
 void TalvoraApplication::saveSoundAs()
@@ -81,8 +83,8 @@ void TalvoraApplication::saveSoundAs()
         refreshHeader();
     };
 
-    DialogService::get().chooseFileToSave ("Choose a file to save...", proposeSaveAsFile (engine->getPresetName()),
-                                           "*" + presetExtension, true, [saveTo] (juce::File chosen)
+    DialogService::get().chooseFileToSave (mainWindow.get(), "Choose a file to save...", proposeSaveAsFile (engine->getPresetName()),
+                                           "*" + presetExtension, true, [this, saveTo] (juce::File chosen)
     {
         if (chosen == juce::File())
             return;

@@ -75,7 +75,8 @@ public:
     /** Overwrites the current preset file after asking, or saves as when there is none. */
     void saveSound();
     void saveSoundAs();
-    static void confirmOverwrite (const juce::File& file, std::function<void (bool overwrite)> onAnswer);
+    /** The header's question, without an icon; it belongs to the main window. */
+    void confirmOverwrite (const juce::File& file, std::function<void (bool overwrite)> onAnswer);
 
     /** The engine of the window's processor, or null without a window. */
     MEngine* getEngine() const;

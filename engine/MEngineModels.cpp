@@ -27,7 +27,7 @@ int MEngine::saveModel (const juce::File& file)
     bool writeFailed = false;
     const int index = models.saveModel (sound.talvora.modelIndex, file, modelFolders(), writeFailed);
     if (writeFailed)
-        DialogService::get().showAlert ("Error", "Failed to save file.");
+        DialogService::get().showAlert (nullptr, "Error", "Failed to save file.");
     return index;
 }
 

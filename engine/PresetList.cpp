@@ -82,7 +82,7 @@ bool PresetList::save (const juce::File& file, const StateWriter& writeState)
 
     std::atomic_store (&currentPresetPath, previousPath);
     std::atomic_store (&storedName, previousName);
-    DialogService::get().showAlert ("Error", "Failed to save file.");
+    DialogService::get().showAlert (nullptr, "Error", "Failed to save file.");
     return false;
 }
 
@@ -124,7 +124,7 @@ bool PresetList::load (int index, const StateReader& readState, const std::funct
         ContentFolders::lastOpenFolder = file.getParentDirectory();
     }
     if (! loaded)
-        DialogService::get().showAlert ("Error", "Failed to load file.");
+        DialogService::get().showAlert (nullptr, "Error", "Failed to load file.");
     return loaded;
 }
 }

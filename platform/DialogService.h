@@ -5,12 +5,24 @@
 #include <functional>
 #include <memory>
 
+namespace juce
+{
+class Component;
+}
+
 namespace talvora
 {
 /** Alerts, questions and file choosers, all asynchronous: the answer arrives
     in a continuation, so whatever must happen after the user answered is
     written inside it. Stands in for native blocking message boxes and file
-    dialogs; modal loops stay switched off. */
+    dialogs; modal loops stay switched off.
+
+    Every box and chooser has an owner, the component whose action asked for
+    it. It never outlives its owner: when the owner is deleted first, the box
+    closes and is destroyed at once, without an answer (the continuation is
+    dropped, as nothing is left to act on it). A box without an owner (the
+    engine's reports) belongs to the program and closes at the framework's
+    shut-down at the latest. */
 class DialogService
 {
 public:
@@ -20,24 +32,24 @@ public:
     enum class Icon { warning, none };
 
     /** An information or error box with one button, "OK". */
-    virtual void showAlert (const juce::String& title, const juce::String& message,
+    virtual void showAlert (juce::Component* owner, const juce::String& title, const juce::String& message,
                             std::function<void()> onClosed = {}, Icon icon = Icon::warning) = 0;
 
     /** A box with two buttons; true when the first was pressed. */
-    virtual void askQuestion (const juce::String& title, const juce::String& message,
+    virtual void askQuestion (juce::Component* owner, const juce::String& title, const juce::String& message,
                               const juce::String& confirmText, const juce::String& cancelText,
                               std::function<void (bool confirmed)> onAnswer, Icon icon = Icon::warning) = 0;
 
     /** A file chooser; an empty File when cancelled. The save chooser asks
         before an existing file is chosen when warnAboutOverwriting is set. */
-    virtual void chooseFileToOpen (const juce::String& title, const juce::File& startFolder,
+    virtual void chooseFileToOpen (juce::Component* owner, const juce::String& title, const juce::File& startFolder,
                                    const juce::String& patterns,
                                    std::function<void (juce::File)> onChosen) = 0;
-    virtual void chooseFileToSave (const juce::String& title, const juce::File& startFile,
+    virtual void chooseFileToSave (juce::Component* owner, const juce::String& title, const juce::File& startFile,
                                    const juce::String& patterns, bool warnAboutOverwriting,
                                    std::function<void (juce::File)> onChosen) = 0;
     /** A chooser of folders only; an empty File when cancelled. */
-    virtual void chooseFolder (const juce::String& title, const juce::File& startFolder,
+    virtual void chooseFolder (juce::Component* owner, const juce::String& title, const juce::File& startFolder,
                                std::function<void (juce::File)> onChosen) = 0;
 
     /** The service used by the program; JUCE's windows unless replaced. */
@@ -63,17 +75,17 @@ public:
         bool warnAboutOverwriting = false;
     };
 
-    void showAlert (const juce::String& title, const juce::String& message,
+    void showAlert (juce::Component* owner, const juce::String& title, const juce::String& message,
                     std::function<void()> onClosed, Icon icon) override;
-    void askQuestion (const juce::String& title, const juce::String& message,
+    void askQuestion (juce::Component* owner, const juce::String& title, const juce::String& message,
                       const juce::String& confirmText, const juce::String& cancelText,
                       std::function<void (bool)> onAnswer, Icon icon) override;
-    void chooseFileToOpen (const juce::String& title, const juce::File& startFolder,
+    void chooseFileToOpen (juce::Component* owner, const juce::String& title, const juce::File& startFolder,
                            const juce::String& patterns, std::function<void (juce::File)> onChosen) override;
-    void chooseFileToSave (const juce::String& title, const juce::File& startFile,
+    void chooseFileToSave (juce::Component* owner, const juce::String& title, const juce::File& startFile,
                            const juce::String& patterns, bool warnAboutOverwriting,
                            std::function<void (juce::File)> onChosen) override;
-    void chooseFolder (const juce::String& title, const juce::File& startFolder,
+    void chooseFolder (juce::Component* owner, const juce::String& title, const juce::File& startFolder,
                        std::function<void (juce::File)> onChosen) override;
 
     /** Answers for the next questions, in order; true when none is left. */

@@ -1,5 +1,6 @@
-// The dialog service: what the scripted service records, and the framework's
-// on-screen boxes and file chooser drawing with a look-and-feel of their own.
+// The dialog service: what the scripted service records; the on-screen boxes
+// and file chooser drawing with a look-and-feel of their own, silent, with
+// their icon inside; and a box that goes with its owner.
 
 #include "platform/DialogService.h"
 #include "tests/support/TempFolder.h"
@@ -9,6 +10,9 @@
 #include "ui/widgets/MLookAndFeel.h"
 
 #include <gtest/gtest.h>
+
+#include <iostream>
+#include <sstream>
 
 namespace talvora::gui
 {
@@ -61,12 +65,12 @@ TEST (ScriptedDialogs, RecordButtonsIconStartAndPatterns)
     const juce::File start ("/tmp/start/Sound.tlv");
     bool answer = true;
 
-    dialogs.showAlert ("Error", "Failed to load file.", {}, DialogService::Icon::warning);
-    dialogs.showAlert ("About", "Talvora", {}, DialogService::Icon::none);
-    dialogs.askQuestion ("Overwrite?", "The file exists.", "Overwrite", "Cancel", [&] (bool a) { answer = a; },
+    dialogs.showAlert (nullptr, "Error", "Failed to load file.", {}, DialogService::Icon::warning);
+    dialogs.showAlert (nullptr, "About", "Talvora", {}, DialogService::Icon::none);
+    dialogs.askQuestion (nullptr, "Overwrite?", "The file exists.", "Overwrite", "Cancel", [&] (bool a) { answer = a; },
                          DialogService::Icon::warning);
-    dialogs.chooseFileToOpen ("Open", start.getParentDirectory(), "*.tlv", {});
-    dialogs.chooseFileToSave ("Save As", start, "*.tlv", true, {});
+    dialogs.chooseFileToOpen (nullptr, "Open", start.getParentDirectory(), "*.tlv", {});
+    dialogs.chooseFileToSave (nullptr, "Save As", start, "*.tlv", true, {});
 
     ASSERT_EQ (dialogs.shown.size(), 5u);
     EXPECT_FALSE (answer);
@@ -88,26 +92,90 @@ TEST (ScriptedDialogs, RecordButtonsIconStartAndPatterns)
     EXPECT_TRUE (dialogs.shown[4].warnAboutOverwriting);
 }
 
-TEST (OnScreenDialogs, BoxDrawsWithItsOwnLookAndFeelNotTheProgramsRingButtons)
+TEST (OnScreenDialogs, EveryBoxKindDrawsItsIconInsideWithItsOwnLookAndFeelAndStaysSilent)
 {
     MLookAndFeel lookAndFeel;
     setDefaultLookAndFeel (&lookAndFeel);
     DialogService::set (nullptr);
+    juce::Component elsewhere;
+    elsewhere.setSize (200, 100);
+    TestWindow other (elsewhere, { 0, 0 });
 
-    bool answered = false, confirmed = true;
-    DialogService::get().askQuestion ("Delete", "Delete the file?", "Delete", "Cancel",
-                                      [&] (bool c) { answered = true; confirmed = c; });
-    auto* box = waitForShownWindow<juce::AlertWindow>();
-    ASSERT_NE (box, nullptr);
-    EXPECT_EQ (expectOwnLookAndFeel (*box), 2);
+    // The framework draws the warning sign in pale red: clearly more red than green and blue.
+    const auto iconPixel = [] (juce::Colour c) { return c.getRed() > c.getGreen() + 40 && c.getRed() > c.getBlue() + 40; };
+    using Icon = DialogService::Icon;
+    struct Row { const char* name; bool question; Icon icon; };
+    const Row rows[] = {
+        { "alert-warning", false, Icon::warning }, { "alert-plain", false, Icon::none },
+        { "question-warning", true, Icon::warning }, { "question-plain", true, Icon::none },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        bool answered = false, confirmed = true;
+        if (row.question)
+            DialogService::get().askQuestion (nullptr, "File already exists", "There's already a file called: /tmp/Bass.tlv"
+                                              "\n\nAre you sure you want to overwrite it?", "Overwrite", "Cancel",
+                                              [&] (bool c) { answered = true; confirmed = c; }, row.icon);
+        else
+            DialogService::get().showAlert (nullptr, "Error", "Failed to load file.", [&] { answered = true; }, row.icon);
+        auto* box = waitForShownWindow<juce::AlertWindow>();
+        ASSERT_NE (box, nullptr);
+        EXPECT_EQ (expectOwnLookAndFeel (*box), row.question ? 2 : 1);
 
-    saveSnapshot (box->createComponentSnapshot (box->getLocalBounds(), true, 1.0f), "question-box");
+        const auto image = box->createComponentSnapshot (box->getLocalBounds(), true, 1.0f);
+        saveSnapshot (image, juce::String ("box-") + row.name);
+        const auto icon = boundsOfPixels (image, image.getBounds(), iconPixel);
+        if (row.icon == Icon::warning)
+        {
+            // Whole, clear of the edges, and left of the text.
+            EXPECT_GE (icon.getHeight(), 32) << icon.toString();
+            EXPECT_TRUE (image.getBounds().reduced (8).contains (icon)) << icon.toString() << " in " << image.getBounds().toString();
+            EXPECT_LE (icon.getRight(), 80) << icon.toString();
+        }
+        else
+        {
+            EXPECT_TRUE (icon.isEmpty()) << icon.toString();
+        }
 
-    pressKeyIn (*box, juce::KeyPress (juce::KeyPress::escapeKey));
-    ASSERT_TRUE (pumpUntil ([&] { return answered; }));
-    EXPECT_FALSE (confirmed);
-    pumpPending();
+        // A click on another window while the box is up brings the box forward without a bell on standard output.
+        std::ostringstream heard;
+        auto* previous = std::cout.rdbuf (heard.rdbuf());
+        other.click ({ 50, 50 });
+        std::cout.rdbuf (previous);
+        EXPECT_EQ (heard.str().find ('\a'), std::string::npos);
+        EXPECT_TRUE (box->isCurrentlyModal());
+
+        pressKeyIn (*box, juce::KeyPress (juce::KeyPress::escapeKey));
+        ASSERT_TRUE (pumpUntil ([&] { return answered; }));
+        EXPECT_FALSE (row.question && confirmed);
+        pumpPending();
+    }
     setDefaultLookAndFeel (nullptr);
+}
+
+TEST (OnScreenDialogs, ABoxGoesWithItsOwnerUnansweredWhileAnotherOwnersStays)
+{
+    DialogService::set (nullptr);
+    auto owner = std::make_unique<juce::Component>();
+    juce::Component otherOwner;
+    int answers = 0;
+    DialogService::get().showAlert (owner.get(), "Mine", "Goes with its owner.", [&] { ++answers; });
+    DialogService::get().askQuestion (&otherOwner, "Theirs", "Stays.", "Yes", "No", [&] (bool) { ++answers; });
+    pumpPending();
+    ASSERT_EQ (juce::Component::getNumCurrentlyModalComponents(), 2);
+
+    owner.reset();
+    EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 1);
+    auto* left = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE (left, nullptr);
+    EXPECT_EQ (left->getName(), "Theirs");
+    pumpPending();
+    EXPECT_EQ (answers, 0) << "nothing is left to act on the answer";
+
+    pressKeyIn (*left, juce::KeyPress (juce::KeyPress::escapeKey));
+    ASSERT_TRUE (pumpUntil ([&] { return answers == 1; }));
+    EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0);
 }
 
 TEST (OnScreenDialogs, FileChooserBoxDrawsWithItsOwnLookAndFeelToo)
@@ -122,7 +190,7 @@ TEST (OnScreenDialogs, FileChooserBoxDrawsWithItsOwnLookAndFeelToo)
     scratch.touch ("Bass.tlv");
     bool chosen = false;
     juce::File result ("/not/cleared");
-    DialogService::get().chooseFileToSave ("Save", scratch.folder.getChildFile ("Lead.tlv"), "*.tlv", true,
+    DialogService::get().chooseFileToSave (nullptr, "Save", scratch.folder.getChildFile ("Lead.tlv"), "*.tlv", true,
                                            [&] (juce::File f) { chosen = true; result = f; });
     auto* box = waitForShownWindow<juce::FileChooserDialogBox>();
     ASSERT_NE (box, nullptr);
@@ -136,5 +204,43 @@ TEST (OnScreenDialogs, FileChooserBoxDrawsWithItsOwnLookAndFeelToo)
     DialogService::set (nullptr);
     pumpPending();
     setDefaultLookAndFeel (nullptr);
+}
+
+TEST (OnScreenDialogs, AFileChoosersOwnQuestionGoesWithTheChoosersOwner)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "the platform's own chooser is shown";
+    DialogService::set (nullptr);
+    test::TempFolder scratch;
+    scratch.touch ("Bass.tlv");
+    const int windowsBefore = juce::Desktop::getInstance().getNumComponents();
+    auto owner = std::make_unique<juce::Component>();
+    bool chosen = false;
+    DialogService::get().chooseFileToSave (owner.get(), "Save", scratch.folder.getChildFile ("Bass.tlv"), "*.tlv", true,
+                                           [&] (juce::File) { chosen = true; });
+    auto* box = waitForShownWindow<juce::FileChooserDialogBox>();
+    ASSERT_NE (box, nullptr);
+
+    // Saving over the existing file: the chooser asks first, in a box of its own.
+    juce::Button* save = nullptr;
+    std::function<void (juce::Component&)> find = [&] (juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == "Save")
+                save = button;
+            find (*child);
+        }
+    };
+    find (*box);
+    ASSERT_NE (save, nullptr);
+    save->triggerClick();
+    ASSERT_TRUE (pumpUntil ([] { return juce::Component::getNumCurrentlyModalComponents() == 2; }));
+
+    owner.reset();
+    EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0);
+    EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), windowsBefore) << "nothing left on screen";
+    pumpPending();
+    EXPECT_FALSE (chosen);
 }
 }

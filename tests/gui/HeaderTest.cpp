@@ -8,6 +8,7 @@
 #include "engine/MTalvoraPool.h"
 #include "platform/DialogService.h"
 #include "support/MessagePump.h"
+#include "support/Pixels.h"
 #include "support/TempFolder.h"
 #include "support/TestWindow.h"
 #include "ui/editor/AboutComponent.h"
@@ -171,14 +172,19 @@ TEST_F (HeaderFixture, AnEntryNamedNewSoundStandsInForAMissingCurrentPreset)
     EXPECT_EQ (engine.getCurrentPresetPath(), preset ("Z").getFullPathName());
 }
 
-TEST_F (HeaderFixture, PreviousInAnEmptyFolderAsksForEntryZeroAndTheEngineSaysSo)
+TEST_F (HeaderFixture, PreviousAndNextInAnEmptyFolderLoadNothingAndSayNothing)
 {
-    engine.presets.setFolder (temp.folder);
-    header().previousButton->triggerClick();
-    pumpPending();
-    ASSERT_EQ (dialogs->shown.size(), 1u);
-    EXPECT_EQ (dialogs->shown[0].title, "Error");
-    EXPECT_EQ (dialogs->shown[0].message, "Failed to load file.");
+    const auto elsewhere = temp.write ("elsewhere/Keys.tlv", "");
+    ASSERT_TRUE (engine.savePreset (elsewhere));
+    temp.folder.getChildFile ("empty").createDirectory();
+    engine.presets.setFolder (temp.folder.getChildFile ("empty"));
+    for (auto* button : { header().previousButton.get(), header().nextButton.get() })
+    {
+        button->triggerClick();
+        pumpPending();
+        EXPECT_EQ (engine.getCurrentPresetPath(), elsewhere.getFullPathName()) << button->getName();
+    }
+    EXPECT_TRUE (dialogs->shown.empty()) << "no entry: no file to fail on";
 }
 
 TEST_F (HeaderFixture, SaveWithoutACurrentFileProposesALegalUnusedNameInTheSaveFolder)
@@ -436,5 +442,43 @@ TEST_F (HeaderFixture, ClosingAnEditorClosesOnlyItsOwnWindows)
     other.reset();
     pumpPending();
     EXPECT_EQ (windowNamed ("Settings"), nullptr);
+}
+
+TEST_F (HeaderFixture, SettingsAndAboutKeepTheirSizeAtEveryOpening)
+{
+    auto& h = header();
+    struct Row { const char* title; juce::Button* button; juce::Component* content; juce::Rectangle<int> size; };
+    const Row rows[] = {
+        { "Settings", h.settingsButton.get(), h.settingsComponent.get(), { 600, 430 } },
+        { "About Talvora", h.aboutButton.get(), h.aboutComponent.get(), { 600, 401 } },
+    };
+    for (const auto& row : rows)
+    {
+        for (int opening = 1; opening <= 10; ++opening)
+        {
+            SCOPED_TRACE (juce::String (row.title) + ", opening " + juce::String (opening));
+            row.button->triggerClick();
+            pumpPending();
+            auto* window = dynamic_cast<juce::DialogWindow*> (juce::Component::getCurrentlyModalComponent());
+            ASSERT_NE (window, nullptr);
+            EXPECT_EQ (window->getName(), row.title);
+            EXPECT_EQ (row.content->getBounds(), row.size);
+
+            // The window shows the content and nothing beside or below it.
+            const auto shown = paintComponent (*window);
+            const auto content = paintComponent (*row.content);
+            ASSERT_EQ (shown.getBounds(), content.getBounds());
+            int differing = 0;
+            for (int y = 0; y < shown.getHeight(); ++y)
+                for (int x = 0; x < shown.getWidth(); ++x)
+                    differing += shown.getPixelAt (x, y) != content.getPixelAt (x, y) ? 1 : 0;
+            EXPECT_EQ (differing, 0);
+            if (opening == 10)
+                saveSnapshot (shown, "dialog-" + juce::String (row.title).replaceCharacter (' ', '-'));
+
+            window->closeButtonPressed();
+            ASSERT_TRUE (pumpUntil ([] { return juce::Component::getNumCurrentlyModalComponents() == 0; }));
+        }
+    }
 }
 }

@@ -330,7 +330,7 @@ void HeaderComponent::save (std::function<void()> then)
     }
 
     juce::Component::SafePointer<HeaderComponent> safe (this);
-    confirmOverwrite (file, [safe, file, then] (bool overwrite)
+    confirmOverwrite (this, file, [safe, file, then] (bool overwrite)
     {
         if (safe != nullptr && overwrite && safe->engine != nullptr)
             safe->engine->savePreset (file);
@@ -339,10 +339,10 @@ void HeaderComponent::save (std::function<void()> then)
     });
 }
 
-void HeaderComponent::confirmOverwrite (const juce::File& file, std::function<void (bool)> onAnswer,
-                                        DialogService::Icon icon)
+void HeaderComponent::confirmOverwrite (juce::Component* owner, const juce::File& file,
+                                        std::function<void (bool)> onAnswer, DialogService::Icon icon)
 {
-    DialogService::get().askQuestion ("File already exists",
+    DialogService::get().askQuestion (owner, "File already exists",
                                       "There's already a file called: " + file.getFullPathName()
                                           + "\n\n" + "Are you sure you want to overwrite it?",
                                       "Overwrite", "Cancel", std::move (onAnswer), icon);
@@ -351,7 +351,7 @@ void HeaderComponent::confirmOverwrite (const juce::File& file, std::function<vo
 void HeaderComponent::openPreset (std::function<void()> then)
 {
     juce::Component::SafePointer<HeaderComponent> safe (this);
-    DialogService::get().chooseFileToOpen ("Choose a file to open...", ContentFolders::lastOpenFolder, "*.tlv",
+    DialogService::get().chooseFileToOpen (this, "Choose a file to open...", ContentFolders::lastOpenFolder, "*.tlv",
                                            [safe, then] (juce::File file)
     {
         if (safe != nullptr && safe->engine != nullptr && file != juce::File()
@@ -359,7 +359,7 @@ void HeaderComponent::openPreset (std::function<void()> then)
         {
             // Loading a file tells nobody when it fails; the user asked for it.
             if (! safe->engine->loadPresetFile (file))
-                DialogService::get().showAlert ("Error", "Failed to load file.");
+                DialogService::get().showAlert (safe, "Error", "Failed to load file.");
             ContentFolders::lastOpenFolder = file.getParentDirectory();
             safe->updateMainComponent();
         }
@@ -380,8 +380,8 @@ void HeaderComponent::savePresetAs (std::function<void()> then)
             ContentFolders::lastSaveFolder = file.getParentDirectory();
     };
 
-    DialogService::get().chooseFileToSave ("Choose a file to save...", proposeSaveAsFile (engine->getPresetName()),
-                                           "*.tlv", true, [saveTo, then] (juce::File chosen)
+    DialogService::get().chooseFileToSave (this, "Choose a file to save...", proposeSaveAsFile (engine->getPresetName()),
+                                           "*.tlv", true, [safe, saveTo, then] (juce::File chosen)
     {
         if (chosen == juce::File())
         {
@@ -407,7 +407,7 @@ void HeaderComponent::savePresetAs (std::function<void()> then)
                 then();
             return;
         }
-        confirmOverwrite (file, [saveTo, file, then] (bool overwrite)
+        confirmOverwrite (safe, file, [saveTo, file, then] (bool overwrite)
         {
             if (overwrite)
                 saveTo (file);
@@ -460,6 +460,10 @@ void HeaderComponent::stepPreset (int direction)
     if (engine == nullptr)
         return;
     const int count = engine->presets.getFiles().size();
+    // An empty folder has nothing to step to; loading its "first" entry
+    // would only report a file that does not exist.
+    if (count == 0)
+        return;
     int index = getCurrentPresetIndex();
     if (direction < 0)
         index = index < 0 ? 0 : (index == 0 ? count - 1 : index - 1);
@@ -557,8 +561,16 @@ void HeaderComponent::launchWindow (const juce::String& title, juce::Component& 
     options.escapeKeyTriggersCloseButton = true;
     options.useNativeTitleBar = true;
     options.resizable = false;
-    openWindows.removeIf ([] (const auto& window) { return window == nullptr; });
-    openWindows.add (options.launchAsync());
+    const auto size = content.getBounds().withZeroOrigin();
+    auto* window = options.launchAsync();
+    // The window is framed for the framework's own title bar first and keeps
+    // that size when it switches to the native one, which would stretch the
+    // content by the frame at every opening: the content keeps its size and
+    // the window fits around it.
+    window->setContentComponentSize (size.getWidth(), size.getHeight());
+    window->centreAroundComponent (getParentComponent(), window->getWidth(), window->getHeight());
+    openWindows.removeIf ([] (const auto& w) { return w == nullptr; });
+    openWindows.add (window);
 }
 
 void HeaderComponent::showSettings()

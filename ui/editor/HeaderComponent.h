@@ -58,8 +58,10 @@ public:
     int getCurrentPresetIndex() const;
     /** Opens a chosen ".tlv" file; then runs `then`, also after Cancel. */
     void openPreset (std::function<void()> then = {});
-    /** Asks before a file is replaced; the answer is true for "Overwrite". */
-    static void confirmOverwrite (const juce::File& file, std::function<void (bool overwrite)> onAnswer,
+    /** Asks before a file is replaced; the answer is true for "Overwrite".
+        The question belongs to the owner and closes with it. */
+    static void confirmOverwrite (juce::Component* owner, const juce::File& file,
+                                  std::function<void (bool overwrite)> onAnswer,
                                   DialogService::Icon icon = DialogService::Icon::warning);
     /** Saves under a chosen name; then runs `then`, also after Cancel. */
     void savePresetAs (std::function<void()> then = {});

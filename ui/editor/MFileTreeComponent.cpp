@@ -80,7 +80,7 @@ void runDrop (std::shared_ptr<DropJob> job)
         const bool intoItself = source.isDirectory() && isInside (job->folder, source);
         if (intoItself || destination.isDirectory())
         {
-            DialogService::get().showAlert ("Error", moveOrCopyFailed, {}, DialogService::Icon::none);
+            DialogService::get().showAlert (job->tree, "Error", moveOrCopyFailed, {}, DialogService::Icon::none);
             break;
         }
 
@@ -91,7 +91,7 @@ void runDrop (std::shared_ptr<DropJob> job)
         {
             if (! transfer (source, destination, copy))
             {
-                DialogService::get().showAlert ("Error", moveOrCopyFailed, {}, DialogService::Icon::none);
+                DialogService::get().showAlert (job->tree, "Error", moveOrCopyFailed, {}, DialogService::Icon::none);
                 job->next = job->paths.size();
                 return false;
             }
@@ -102,7 +102,7 @@ void runDrop (std::shared_ptr<DropJob> job)
 
         if (destination.exists())
         {
-            HeaderComponent::confirmOverwrite (destination, [job, carryOut] (bool overwrite)
+            HeaderComponent::confirmOverwrite (job->tree, destination, [job, carryOut] (bool overwrite)
             {
                 if (overwrite)
                     carryOut();

@@ -160,7 +160,7 @@ void OverlayComponent::close()
 void OverlayComponent::openModelFile()
 {
     juce::Component::SafePointer<OverlayComponent> safe (this);
-    DialogService::get().chooseFileToOpen ("Choose a file to open...", ContentFolders::lastOpenFolder, "*.txt",
+    DialogService::get().chooseFileToOpen (this, "Choose a file to open...", ContentFolders::lastOpenFolder, "*.txt",
                                            [safe] (juce::File file)
     {
         if (safe == nullptr || safe->engine == nullptr || file == juce::File())
@@ -170,7 +170,7 @@ void OverlayComponent::openModelFile()
         ContentFolders::lastOpenFolder = file.getParentDirectory();
         if (index < 0 || index >= theEngine.getNumModels())
         {
-            DialogService::get().showAlert ("Error", "Failed to load file.", {}, DialogService::Icon::none);
+            DialogService::get().showAlert (safe, "Error", "Failed to load file.", {}, DialogService::Icon::none);
             return;
         }
         theEngine.setValueNotifyingHost (P::talvType, (float) index, 0);
@@ -191,7 +191,7 @@ void OverlayComponent::saveModelFile()
     }
 
     juce::Component::SafePointer<OverlayComponent> safe (this);
-    HeaderComponent::confirmOverwrite (file, [safe, file] (bool overwrite)
+    HeaderComponent::confirmOverwrite (this, file, [safe, file] (bool overwrite)
     {
         if (safe == nullptr || safe->engine == nullptr || ! overwrite)
             return;
@@ -214,7 +214,7 @@ void OverlayComponent::saveModelFileAs()
         candidate = getUnusedFileWithExtension (candidate, modelExtension);
 
     juce::Component::SafePointer<OverlayComponent> safe (this);
-    DialogService::get().chooseFileToSave ("Choose a file to save...", candidate, "*.txt", true,
+    DialogService::get().chooseFileToSave (this, "Choose a file to save...", candidate, "*.txt", true,
                                            [safe] (juce::File chosen)
     {
         if (safe == nullptr)
@@ -239,7 +239,7 @@ void OverlayComponent::saveModelFileAs()
             safe->saveChosenModelFile (file);
             return;
         }
-        HeaderComponent::confirmOverwrite (file, [safe, file] (bool overwrite)
+        HeaderComponent::confirmOverwrite (safe, file, [safe, file] (bool overwrite)
         {
             if (safe == nullptr)
                 return;
@@ -254,7 +254,7 @@ void OverlayComponent::saveModelFileAs()
 void OverlayComponent::saveChosenModelFile (const juce::File& file)
 {
     juce::Component::SafePointer<OverlayComponent> safe (this);
-    confirmModelSearchPath (file, [safe, file] (bool confirmed)
+    confirmModelSearchPath (safe, file, [safe, file] (bool confirmed)
     {
         if (safe == nullptr)
             return;
@@ -268,7 +268,7 @@ void OverlayComponent::saveChosenModelFile (const juce::File& file)
     });
 }
 
-void OverlayComponent::confirmModelSearchPath (const juce::File& file, std::function<void (bool)> onAnswer)
+void OverlayComponent::confirmModelSearchPath (juce::Component* owner, const juce::File& file, std::function<void (bool)> onAnswer)
 {
     const auto userFolder = MEngine::getUserModelsFolder();
     const auto factoryFolder = MEngine::getFactoryModelsFolder();
@@ -278,7 +278,7 @@ void OverlayComponent::confirmModelSearchPath (const juce::File& file, std::func
         onAnswer (true);
         return;
     }
-    DialogService::get().askQuestion ("File not within search path",
+    DialogService::get().askQuestion (owner, "File not within search path",
                                       "Model files are only added to Talvora if they are within the following search paths:\n"
                                           + userFolder.getFullPathName() + "\n" + factoryFolder.getFullPathName()
                                           + "\n\n" + "Are you sure you want to save it?",

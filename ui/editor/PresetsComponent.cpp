@@ -26,9 +26,9 @@ bool isInside (const juce::File& file, const juce::File& folder)
     return file == folder || file.isAChildOf (folder);
 }
 
-void refuseFactoryChange()
+void refuseFactoryChange (juce::Component* owner)
 {
-    DialogService::get().showAlert (notPermitted, factoryIsReadOnly, {}, DialogService::Icon::none);
+    DialogService::get().showAlert (owner, notPermitted, factoryIsReadOnly, {}, DialogService::Icon::none);
 }
 }
 
@@ -261,7 +261,7 @@ void PresetsComponent::deleteSelectedPresets()
     for (auto& file : files)
         if (isInside (file, factory))
         {
-            refuseFactoryChange();
+            refuseFactoryChange (this);
             return;
         }
 
@@ -271,14 +271,14 @@ void PresetsComponent::deleteSelectedPresets()
                                       : "Are you sure you want to permanently erase these items?";
 
     juce::Component::SafePointer<PresetsComponent> safe (this);
-    DialogService::get().askQuestion (title, names.joinIntoString (", ") + "\n\n" + question, "Delete", "Cancel",
+    DialogService::get().askQuestion (this, title, names.joinIntoString (", ") + "\n\n" + question, "Delete", "Cancel",
                                       [safe, files] (bool confirmed)
     {
         if (confirmed)
             for (auto& file : files)
                 if (file.exists() && ! file.deleteFile())
                 {
-                    DialogService::get().showAlert ("Error", "Delete Files failed. Check your file permissions and try again.",
+                    DialogService::get().showAlert (safe, "Error", "Delete Files failed. Check your file permissions and try again.",
                                                     {}, DialogService::Icon::none);
                     break;
                 }
@@ -297,20 +297,20 @@ void PresetsComponent::deleteFolder (MFileTreeComponent* tree)
         return;
     if (folder == root)
     {
-        DialogService::get().showAlert (notPermitted, "Deleting the root folder is not permitted.", {},
+        DialogService::get().showAlert (this, notPermitted, "Deleting the root folder is not permitted.", {},
                                         DialogService::Icon::none);
         return;
     }
     if (tree->readOnly)
     {
-        refuseFactoryChange();
+        refuseFactoryChange (this);
         return;
     }
     if (! folder.isAChildOf (root))
         return;
 
     juce::Component::SafePointer<MFileTreeComponent> safeTree (tree);
-    DialogService::get().askQuestion ("Delete Folder",
+    DialogService::get().askQuestion (this, "Delete Folder",
                                       folder.getFileName() + "\n\n" + "Are you sure you want to permanently erase this folder?",
                                       "Delete", "Cancel", [safeTree, folder, root] (bool confirmed)
     {
@@ -324,7 +324,7 @@ void PresetsComponent::deleteFolder (MFileTreeComponent* tree)
         }
         else
         {
-            DialogService::get().showAlert ("Error", "Delete Folder failed.", {}, DialogService::Icon::none);
+            DialogService::get().showAlert (safeTree, "Error", "Delete Folder failed.", {}, DialogService::Icon::none);
         }
         if (safeTree != nullptr)
             safeTree->sendDoubleClickMessage (root);
@@ -358,7 +358,7 @@ bool PresetsComponent::chooseUserPresetsFolder (MFileTreeComponent* tree)
         return false;
 
     juce::Component::SafePointer<PresetsComponent> safe (this);
-    DialogService::get().chooseFolder ("Choose a user presets folder...", ContentFolders::getUserPresetsFolder(),
+    DialogService::get().chooseFolder (this, "Choose a user presets folder...", ContentFolders::getUserPresetsFolder(),
                                        [safe] (juce::File chosen)
     {
         if (chosen == juce::File() || safe == nullptr || safe->engine == nullptr)
@@ -367,7 +367,7 @@ bool PresetsComponent::chooseUserPresetsFolder (MFileTreeComponent* tree)
         const auto factory = ContentFolders::getFactoryPresetsFolder();
         if (isInside (chosen, factory) || factory.isAChildOf (chosen))
         {
-            refuseFactoryChange();
+            refuseFactoryChange (safe);
             return;
         }
         std::printf ("chosenFolder = %s\n", chosen.getFullPathName().toRawUTF8());

@@ -183,7 +183,7 @@ void SettingsAudioAndMidi::comboBoxChanged (MComboBox* box)
 void SettingsAudioAndMidi::saveOrReport (const juce::String& error)
 {
     if (error.isNotEmpty())
-        DialogService::get().showAlert ("Error when trying to open audio device!", error, {}, DialogService::Icon::none);
+        DialogService::get().showAlert (this, "Error when trying to open audio device!", error, {}, DialogService::Icon::none);
     else
         engine->saveAudioSettings();
 }

@@ -250,7 +250,7 @@ void RotaryKnob::midiLearnMenuClosed (int result)
         if (GlobalSettings::fullAutomation.load() || ! slot->extended)
             slot->midiController.store (-2);
         else
-            DialogService::get().showAlert ("Extended Automation Disabled!",
+            DialogService::get().showAlert (this, "Extended Automation Disabled!",
                                             "Extened Automation is disabled.\n"
                                             "Learn more about Extended Automation parameters in SETTINGS -> General.",
                                             {}, DialogService::Icon::warning);
