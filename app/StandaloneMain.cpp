@@ -1,6 +1,6 @@
 // The program entry of TalvoraStandalone: the framework's application main
-// runs the single-instance test (a second start hands over to the running
-// program and ends) and the message loop.
+// starts the application, whose start ends at once while another program runs
+// with the same settings folder, and runs the message loop.
 
 #include "app/TalvoraApplication.h"
 

@@ -2,9 +2,13 @@
 
 #include "app/MainAppWindow.h"
 #include "engine/GlissaroAudioProcessor.h"
+#include "platform/ContentRoots.h"
+#include "platform/InstanceLock.h"
 #include "platform/RunMode.h"
 #include "ui/editor/HeaderComponent.h"
 #include "ui/editor/MainComponent.h"
+
+#include <cstdio>
 
 namespace talvora
 {
@@ -64,6 +68,23 @@ TalvoraApplication::TalvoraApplication()
 }
 
 TalvoraApplication::~TalvoraApplication() = default;
+
+bool TalvoraApplication::initialiseApp()
+{
+    const auto settings = ContentRoots::getSettingsFolder();
+    const auto lockFile = settings.getChildFile ("instance.lock");
+    instanceLock = std::make_unique<InstanceLock> (lockFile);
+    if (instanceLock->isHeldElsewhere())
+    {
+        std::printf ("another Talvora runs with the settings in %s\n", settings.getFullPathName().toRawUTF8());
+        return false;
+    }
+    // A folder where no lock can be made must not keep the program from starting.
+    if (! instanceLock->isLocked())
+        std::printf ("cannot lock %s: starting without the one-instance check\n", lockFile.getFullPathName().toRawUTF8());
+    // JUCEApplication's own step (private) only adds the Mac main menu.
+    return JUCEApplicationBase::initialiseApp();
+}
 
 void TalvoraApplication::initialise (const juce::String&)
 {

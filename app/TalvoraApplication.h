@@ -9,6 +9,7 @@
 namespace talvora
 {
 class HeaderComponent;
+class InstanceLock;
 class MainAppWindow;
 class MEngine;
 
@@ -50,7 +51,13 @@ public:
 
     const juce::String getApplicationName() override { return "Talvora"; }
     const juce::String getApplicationVersion() override { return "1.0.0"; }
-    bool moreThanOneInstanceAllowed() override { return false; }
+    /** One instance runs per user and settings folder, which initialiseApp
+        checks; the framework's own check would lock a file that every user
+        of the machine shares. */
+    bool moreThanOneInstanceAllowed() override { return true; }
+    /** Ends the start (status 0, with one line on standard output) while
+        another program runs with the same settings folder. */
+    bool initialiseApp() override;
     void initialise (const juce::String& commandLine) override;
     void shutdown() override;
     /** A second start hands its command line over; nothing is done with it. */
@@ -84,8 +91,9 @@ public:
     HeaderComponent* getHeader() const;
 
     // Declared so that they go in the reverse order: the window, the menu
-    // model (which watches the command manager), the commands, then the
-    // look-and-feel everything drew with.
+    // model (which watches the command manager), the commands, the
+    // look-and-feel everything drew with, and last the instance lock.
+    std::unique_ptr<InstanceLock> instanceLock;
     MLookAndFeel lookAndFeel;
     std::unique_ptr<juce::ApplicationCommandManager> commandManager;
     std::unique_ptr<MainMenuModel> menuModel;

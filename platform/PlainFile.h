@@ -9,4 +9,9 @@ namespace talvora
     writer that never comes, and a device such as /dev/zero never ends, so
     the product reads neither. */
 bool isPlainFile (const juce::File& file);
+
+/** The file with every link on its path resolved, so that two names of one
+    folder compare equal; the file as given when it cannot be resolved (for
+    one that does not exist). */
+juce::File resolvedFile (const juce::File& file);
 }

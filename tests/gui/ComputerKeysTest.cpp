@@ -235,5 +235,5 @@ TEST_P (ComputerKeys, AnotherWindowTakingTheKeyboardEndsTheNoteAtOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P (BothWindows, ComputerKeys, ::testing::Values (Kind::pluginEditor, Kind::standalone),
-                          [] (const auto& info) { return info.param == Kind::standalone ? "Standalone" : "PluginEditor"; });
+                          [] (const auto& testInfo) { return testInfo.param == Kind::standalone ? "Standalone" : "PluginEditor"; });
 }

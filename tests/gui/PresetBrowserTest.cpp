@@ -278,6 +278,7 @@ TEST_F (PresetBrowserFixture, DeletingPresetsAsksWithTheirNamesAndDeletesOnlyOnD
         bool answer;
         const char* box;
         const char* left;
+        bool factory = false;
     };
     const Case cases[] = {
         { "one, Delete", { 1 }, true,
@@ -286,16 +287,19 @@ TEST_F (PresetBrowserFixture, DeletingPresetsAsksWithTheirNamesAndDeletesOnlyOnD
           "question Delete Files: A.tlv, B.tlv, C.tlv//Are you sure you want to permanently erase these items?", "A|B|C" },
         { "two, Delete", { 0, 2 }, true,
           "question Delete Files: A.tlv, C.tlv//Are you sure you want to permanently erase these items?", "B" },
+        { "factory presets, Delete", { 0, 1 }, true,
+          "question Delete Files: A.tlv, B.tlv//Are you sure you want to permanently erase these items?", "C", true },
     };
 
-    auto leads = user.getChildFile ("Leads");
     auto& b = browser();
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.name);
+        auto& tree = c.factory ? *b.factoryTree : *b.userTree;
+        auto folder = c.factory ? folders.factoryBasses : user.getChildFile ("Leads");
         for (auto* name : { "A", "B", "C" })
-            preset (leads, name);
-        select (*b.userTree, leads);
+            preset (folder, name);
+        select (tree, folder);
         b.presetTable->deselectAllRows();
         for (int row : c.rows)
             b.presetTable->selectRow (row, true, false);
@@ -306,7 +310,7 @@ TEST_F (PresetBrowserFixture, DeletingPresetsAsksWithTheirNamesAndDeletesOnlyOnD
         EXPECT_EQ (shown().joinIntoString ("\n"), c.box);
         EXPECT_EQ (dialogs->shown.front().buttons.joinIntoString ("|"), "Delete|Cancel");
         EXPECT_EQ (tableNames().joinIntoString ("|"), c.left) << "the list is read again in every case";
-        b.userTree->deselectAllFiles();
+        tree.deselectAllFiles();
     }
 }
 
@@ -314,14 +318,6 @@ TEST_F (PresetBrowserFixture, PresetDeletionsThatMustNotHappen)
 {
     auto leads = user.getChildFile ("Leads");
     auto& b = browser();
-
-    // A factory preset: refused before anything is asked.
-    auto bass = preset (folders.factoryBasses, "Sub");
-    select (*b.factoryTree, folders.factoryBasses);
-    b.presetTable->selectRow (0);
-    b.presetTableModel->rowMenuChosen (MTableListBoxModel::deletePresetId);
-    EXPECT_EQ (shown().joinIntoString ("\n"), "alert Not Permitted: The factory presets are read-only.");
-    EXPECT_TRUE (bass.existsAsFile());
 
     // What was listed is no longer a file that can go: the user is told.
     auto stuck = preset (leads, "Stuck");
@@ -341,7 +337,7 @@ TEST_F (PresetBrowserFixture, PresetDeletionsThatMustNotHappen)
     EXPECT_TRUE (dialogs->shown.empty());
 }
 
-TEST_F (PresetBrowserFixture, DeletingFoldersAsksAndRefusesRootsAndFactoryFolders)
+TEST_F (PresetBrowserFixture, DeletingFoldersAsksAndRefusesOnlyTheRoots)
 {
     struct Case
     {
@@ -359,7 +355,10 @@ TEST_F (PresetBrowserFixture, DeletingFoldersAsksAndRefusesRootsAndFactoryFolder
           "question Delete Folder: Leads//Are you sure you want to permanently erase this folder?", false },
         { "user root", false, "", true, "alert Not Permitted: Deleting the root folder is not permitted.", false },
         { "factory root", true, "", true, "alert Not Permitted: Deleting the root folder is not permitted.", false },
-        { "factory folder", true, "Basses", true, "alert Not Permitted: The factory presets are read-only.", false },
+        { "factory folder, Cancel", true, "Basses", false,
+          "question Delete Folder: Basses//Are you sure you want to permanently erase this folder?", false },
+        { "factory folder, Delete", true, "Basses", true,
+          "question Delete Folder: Basses//Are you sure you want to permanently erase this folder?", true },
     };
 
     preset (user.getChildFile ("Pads/Soft"), "Keep");
@@ -499,6 +498,7 @@ TEST_F (PresetBrowserFixture, DroppedFilesAreMovedOrCopiedAndNothingIsLostOnTheW
         std::deque<bool> answers;  // to "File already exists"
         bool sourcesLeft, aReplaced;
         bool diskFull = false;     // no file can grow past 3 bytes during the drop
+        bool fromFactory = false;  // the rows are factory presets
     };
     const Case cases[] = {
         { "move", false, false, {}, false, true },
@@ -506,6 +506,8 @@ TEST_F (PresetBrowserFixture, DroppedFilesAreMovedOrCopiedAndNothingIsLostOnTheW
         { "move over an older A, Overwrite", false, true, { true }, false, true },
         { "move over an older A, Cancel", false, true, { false }, true, false },
         { "copy over an older A onto a full disk, Overwrite", true, true, { true }, true, false, true },
+        { "factory presets, move", false, false, {}, false, true, false, true },
+        { "factory presets, copy with Alt", true, false, {}, true, true, false, true },
     };
 
     auto& b = browser();
@@ -515,7 +517,9 @@ TEST_F (PresetBrowserFixture, DroppedFilesAreMovedOrCopiedAndNothingIsLostOnTheW
         SCOPED_TRACE (c.name);
         leads.deleteRecursively();
         leads.createDirectory();
-        auto a = pads.getChildFile ("A.tlv"), b2 = pads.getChildFile ("B.tlv");
+        auto& sourceTree = c.fromFactory ? *b.factoryTree : *b.userTree;
+        auto source = c.fromFactory ? folders.factoryBasses : pads;
+        auto a = source.getChildFile ("A.tlv"), b2 = source.getChildFile ("B.tlv");
         a.replaceWithText ("new A");
         b2.replaceWithText ("B");
         if (c.targetHasA)
@@ -524,7 +528,7 @@ TEST_F (PresetBrowserFixture, DroppedFilesAreMovedOrCopiedAndNothingIsLostOnTheW
         dialogs->answers = c.answers;
 
         // The rows of the table, dragged onto the Leads folder.
-        select (*b.userTree, pads);
+        select (sourceTree, source);
         b.presetTable->selectRangeOfRows (0, 1);
         juce::DragAndDropTarget::SourceDetails details (
             b.presetTable->getModel()->getDragSourceDescription (b.presetTable->getSelectedRows()), b.presetTable.get(), {});
@@ -596,17 +600,12 @@ TEST_F (PresetBrowserFixture, DropsThatMustChangeNothing)
     EXPECT_TRUE (soft.isDirectory());
     EXPECT_TRUE (named.existsAsFile());
 
-    // A factory preset taken into a user folder is copied, never moved.
-    auto sub = preset (folders.factoryBasses, "Sub");
-    item (*b.userTree, pads)->moveOrCopyFiles ({ sub.getFullPathName() }, false);
-    EXPECT_TRUE (sub.existsAsFile());
-    EXPECT_TRUE (pads.getChildFile ("Sub.tlv").existsAsFile());
-
     // The factory tree takes no drops.
+    auto sub = preset (pads, "Sub");
     auto* basses = item (*b.factoryTree, folders.factoryBasses);
     EXPECT_FALSE (basses->isInterestedInFileDrag ({ sub.getFullPathName() }));
-    basses->moveOrCopyFiles ({ pads.getChildFile ("Sub.tlv").getFullPathName() }, false);
-    EXPECT_TRUE (pads.getChildFile ("Sub.tlv").existsAsFile());
+    basses->moveOrCopyFiles ({ sub.getFullPathName() }, false);
+    EXPECT_TRUE (sub.existsAsFile());
 }
 
 TEST_F (PresetBrowserFixture, ChangePathReRootsTheUserTreeOnly)
@@ -623,12 +622,6 @@ TEST_F (PresetBrowserFixture, ChangePathReRootsTheUserTreeOnly)
     EXPECT_EQ (dialogs->shown[0].start, user);
     EXPECT_EQ (GlobalSettings::userPresetsPath, user);
 
-    // The factory folder cannot become the user folder.
-    dialogs->files = { folders.factory };
-    b.userTree->folderMenuChosen (MFileTreeComponent::changePathId);
-    EXPECT_EQ (dialogs->shown.back().title, "Not Permitted");
-    EXPECT_EQ (GlobalSettings::userPresetsPath, user);
-
     dialogs->files = { other.folder };
     EXPECT_TRUE (b.chooseUserPresetsFolder (b.userTree.get()));
     EXPECT_EQ (GlobalSettings::userPresetsPath, other.folder);
@@ -638,6 +631,79 @@ TEST_F (PresetBrowserFixture, ChangePathReRootsTheUserTreeOnly)
     EXPECT_NE (item (*b.factoryTree, folders.factoryBasses), nullptr);
 
     EXPECT_FALSE (b.chooseUserPresetsFolder (b.factoryTree.get()));
+}
+
+TEST_F (PresetBrowserFixture, AUserFolderInsideOrAroundTheFactoryPresetsIsTakenAndNeitherRootCanBeDeleted)
+{
+    test::TempFolder temp;
+    const auto content = folders.factory.getParentDirectory();
+    const auto link = temp.folder.getChildFile ("content link");
+    ASSERT_TRUE (content.createSymbolicLink (link, false));
+    struct Case
+    {
+        const char* name;
+        juce::File chosen;
+        bool inFactoryTree;   // where Delete is pressed
+        juce::File folder;    // on which folder
+    };
+    const Case cases[] = {
+        { "inside the factory presets", folders.factoryBasses, true, folders.factoryBasses },
+        { "the factory presets themselves", folders.factory, false, folders.factory },
+        { "around them", content, false, folders.factory },
+        { "around them through a link", link, false, link.getChildFile (folders.factory.getFileName()) },
+    };
+
+    auto& b = browser();
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        dialogs->files = { c.chosen };
+        b.userTree->folderMenuChosen (MFileTreeComponent::changePathId);
+        EXPECT_EQ (GlobalSettings::userPresetsPath, c.chosen);
+
+        auto& tree = c.inFactoryTree ? *b.factoryTree : *b.userTree;
+        select (tree, c.folder);
+        dialogs->shown.clear();
+        dialogs->answers = { true };
+        tree.grabKeyboardFocus();
+        window->pressKey (juce::KeyPress (juce::KeyPress::deleteKey));
+        EXPECT_EQ (shown().joinIntoString ("\n"), "alert Not Permitted: Deleting the root folder is not permitted.");
+        EXPECT_TRUE (folders.factoryBasses.isDirectory());
+    }
+
+    // Around the factory presets both trees show the factory folders. A
+    // factory folder belongs to the factory tree, the nearer one: refreshing
+    // it there keeps it selected there, and one deleted there goes from both.
+    dialogs->files = { content };
+    b.userTree->folderMenuChosen (MFileTreeComponent::changePathId);
+    ASSERT_NE (item (*b.userTree, folders.factoryBasses), nullptr);
+    select (*b.factoryTree, folders.factoryBasses);
+    b.factoryTree->folderMenuChosen (MFileTreeComponent::refreshId);
+    EXPECT_EQ (b.factoryTree->getSelectedFile(), folders.factoryBasses);
+    EXPECT_EQ (b.userTree->getNumSelectedFiles(), 0);
+
+    dialogs->shown.clear();
+    dialogs->answers = { true };
+    b.deleteFolder (b.factoryTree.get());
+    EXPECT_FALSE (folders.factoryBasses.exists());
+    EXPECT_EQ (b.factoryTree->getSelectedFile(), folders.factory);
+    EXPECT_TRUE (pumpUntil ([&] { return b.factoryTree->findItem (folders.factoryBasses) == nullptr
+                                      && b.userTree->findItem (folders.factoryBasses) == nullptr; }));
+}
+
+TEST_F (PresetBrowserFixture, AFolderLinkedBackToOneAboveItIsListedButNotOpened)
+{
+    // As a user presets folder chosen high up may well hold.
+    const auto back = user.getChildFile ("Pads/Back");
+    ASSERT_TRUE (user.createSymbolicLink (back, false));
+    auto& b = browser();
+    b.fileDoubleClicked (user);
+    ASSERT_NE (item (*b.userTree, back), nullptr);
+
+    // The folders below the link are not searched, so nothing is found there.
+    b.userTree->setSelectedFile (back.getChildFile ("Leads"));
+    EXPECT_EQ (b.userTree->getNumSelectedFiles(), 0);
+    EXPECT_EQ (treeRows (*b.userTree).joinIntoString ("|"), "/|Leads|Pads|Pads/Back|Pads/Soft");
 }
 
 TEST_F (PresetBrowserFixture, SnapshotOfTheBrowserInTheEditor)

@@ -1,8 +1,8 @@
 #include "ui/editor/MFileTreeComponent.h"
 
-#include "engine/ContentFolders.h"
 #include "platform/AtomicFileWriter.h"
 #include "platform/DialogService.h"
+#include "platform/PlainFile.h"
 #include "ui/editor/HeaderComponent.h"
 #include "ui/editor/PresetsComponent.h"
 
@@ -84,12 +84,9 @@ void runDrop (std::shared_ptr<DropJob> job)
             break;
         }
 
-        // The factory presets stay where they are: taking one copies it.
-        const bool copy = job->copy || isInside (source, ContentFolders::getFactoryPresetsFolder());
-
-        auto carryOut = [job, source, destination, copy]
+        auto carryOut = [job, source, destination]
         {
-            if (! transfer (source, destination, copy))
+            if (! transfer (source, destination, job->copy))
             {
                 DialogService::get().showAlert (job->tree, "Error", moveOrCopyFailed, {}, DialogService::Icon::none);
                 job->next = job->paths.size();
@@ -225,7 +222,7 @@ void FileListTreeItem::itemOpennessChanged (bool isNowOpen)
 
     clearSubItems();
     isDirectory = file.isDirectory();
-    if (! isDirectory)
+    if (! isDirectory || repeatsAnAncestor())
         return;
 
     if (subContentsList == nullptr && parentContentsList != nullptr)
@@ -235,6 +232,16 @@ void FileListTreeItem::itemOpennessChanged (bool isNowOpen)
         setSubContentsList (list, true);
     }
     rebuildItemsFromContentList();
+}
+
+bool FileListTreeItem::repeatsAnAncestor() const
+{
+    const auto real = resolvedFile (file);
+    for (auto* item = getParentItem(); item != nullptr; item = item->getParentItem())
+        if (auto* folder = dynamic_cast<FileListTreeItem*> (item))
+            if (resolvedFile (folder->file) == real)
+                return true;
+    return false;
 }
 
 bool FileListTreeItem::subItemsMatchList() const

@@ -53,6 +53,9 @@ private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     /** Builds the sub-items from the sub-contents list anew. */
     void rebuildItemsFromContentList();
+    /** True when the folder is one of the folders above it, reached again
+        through a link: listing it would open the same folders for ever. */
+    bool repeatsAnAncestor() const;
     /** True when the sub-items show exactly the files of the list. */
     bool subItemsMatchList() const;
     void removeSubContentsList();

@@ -4,6 +4,7 @@
 #include "engine/GlobalSettings.h"
 #include "engine/MEngine.h"
 #include "platform/DialogService.h"
+#include "platform/PlainFile.h"
 #include "ui/editor/EditorComponent.h"
 #include "ui/editor/HeaderComponent.h"
 #include "ui/editor/MFileTreeComponent.h"
@@ -18,17 +19,22 @@ namespace talvora
 {
 namespace
 {
-const char* const notPermitted = "Not Permitted";
-const char* const factoryIsReadOnly = "The factory presets are read-only.";
-
 bool isInside (const juce::File& file, const juce::File& folder)
 {
     return file == folder || file.isAChildOf (folder);
 }
 
-void refuseFactoryChange (juce::Component* owner)
+/** True when deleting the folder would take a presets root with it: it is one
+    of the two roots or holds one. The user presets folder can be chosen
+    anywhere, inside the factory presets, around them or through a link, so
+    the folders are compared where they really are. */
+bool holdsAPresetsRoot (const juce::File& folder)
 {
-    DialogService::get().showAlert (owner, notPermitted, factoryIsReadOnly, {}, DialogService::Icon::none);
+    const auto real = resolvedFile (folder);
+    for (const auto& root : { ContentFolders::getFactoryPresetsFolder(), ContentFolders::getUserPresetsFolder() })
+        if (isInside (resolvedFile (root), real))
+            return true;
+    return false;
 }
 }
 
@@ -128,23 +134,13 @@ void PresetsComponent::update()
     if (nothingSelected)
     {
         const auto path = engine->presets.getFolderPath();
-        const auto factory = ContentFolders::getFactoryPresetsFolder();
         if (path.isEmpty())
         {
             if (factoryTree != nullptr)
-                factoryTree->setSelectedFile (factory);
+                factoryTree->setSelectedFile (ContentFolders::getFactoryPresetsFolder());
         }
-        else
-        {
-            const juce::File folder (path);
-            if (isInside (folder, factory))
-            {
-                if (factoryTree != nullptr)
-                    factoryTree->setSelectedFile (folder);
-            }
-            else if (isInside (folder, ContentFolders::getUserPresetsFolder()) && userTree != nullptr)
-                userTree->setSelectedFile (folder);
-        }
+        else if (auto* tree = treeShowing (juce::File (path)))
+            tree->setSelectedFile (juce::File (path));
     }
 
     const auto path = engine->presets.getFolderPath();
@@ -189,24 +185,38 @@ juce::File PresetsComponent::getRoot (const MFileTreeComponent* tree) const
                                              : ContentFolders::getUserPresetsFolder();
 }
 
+MFileTreeComponent* PresetsComponent::treeShowing (const juce::File& file) const
+{
+    const auto factory = ContentFolders::getFactoryPresetsFolder(), user = ContentFolders::getUserPresetsFolder();
+    const bool inFactory = isInside (file, factory), inUser = isInside (file, user);
+    if (inFactory && inUser)
+        return factory.isAChildOf (user) ? factoryTree.get() : userTree.get();
+    return inFactory ? factoryTree.get() : inUser ? userTree.get() : nullptr;
+}
+
 //==============================================================================
 void PresetsComponent::fileDoubleClicked (const juce::File& file)
 {
     if (engine == nullptr || file == juce::File())
         return;
 
-    const bool userSide = isInside (file, ContentFolders::getUserPresetsFolder());
-    auto* list = userSide ? engine->userFolderList.get() : engine->factoryFolderList.get();
-    auto* tree = userSide ? userTree.get() : factoryTree.get();
+    auto* tree = treeShowing (file);
+    if (tree == nullptr)
+        tree = factoryTree.get();
     // The whole side is scanned anew: the folder lists of the opened items
     // below the root are the items' own, and may not show a new folder yet.
-    if (list != nullptr)
-        list->refresh();
-    if (tree != nullptr)
+    // When one root lies inside the other, the other tree shows the folder
+    // too, and is scanned anew as well.
+    for (auto* side : { factoryTree.get(), userTree.get() })
     {
-        tree->refresh();
-        tree->setSelectedFile (file);
+        if (side == nullptr || (side != tree && ! isInside (file, getRoot (side))))
+            continue;
+        if (auto* list = side == factoryTree.get() ? engine->factoryFolderList.get() : engine->userFolderList.get())
+            list->refresh();
+        side->refresh();
     }
+    if (tree != nullptr)
+        tree->setSelectedFile (file);
 
     engine->setPresetFolder (file);
     refreshTable();
@@ -257,14 +267,6 @@ void PresetsComponent::deleteSelectedPresets()
     if (files.isEmpty())
         return;
 
-    const auto factory = ContentFolders::getFactoryPresetsFolder();
-    for (auto& file : files)
-        if (isInside (file, factory))
-        {
-            refuseFactoryChange (this);
-            return;
-        }
-
     const bool one = files.size() == 1;
     const juce::String title = one ? "Delete File" : "Delete Files";
     const juce::String question = one ? "Are you sure you want to permanently erase this item?"
@@ -295,15 +297,10 @@ void PresetsComponent::deleteFolder (MFileTreeComponent* tree)
     const auto root = getRoot (tree);
     if (folder == juce::File())
         return;
-    if (folder == root)
+    if (holdsAPresetsRoot (folder))
     {
-        DialogService::get().showAlert (this, notPermitted, "Deleting the root folder is not permitted.", {},
+        DialogService::get().showAlert (this, "Not Permitted", "Deleting the root folder is not permitted.", {},
                                         DialogService::Icon::none);
-        return;
-    }
-    if (tree->readOnly)
-    {
-        refuseFactoryChange (this);
         return;
     }
     if (! folder.isAChildOf (root))
@@ -363,13 +360,6 @@ bool PresetsComponent::chooseUserPresetsFolder (MFileTreeComponent* tree)
     {
         if (chosen == juce::File() || safe == nullptr || safe->engine == nullptr)
             return;
-        // The user tree changes what it shows; the factory presets must stay untouched.
-        const auto factory = ContentFolders::getFactoryPresetsFolder();
-        if (isInside (chosen, factory) || factory.isAChildOf (chosen))
-        {
-            refuseFactoryChange (safe);
-            return;
-        }
         std::printf ("chosenFolder = %s\n", chosen.getFullPathName().toRawUTF8());
         GlobalSettings::userPresetsPath = chosen;
         if (auto* list = safe->engine->userFolderList.get())

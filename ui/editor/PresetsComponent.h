@@ -16,7 +16,8 @@ class MTableListBoxModel;
     right. Selecting a folder makes it the engine's current preset folder;
     the browser also deletes presets and folders, makes new folders, takes
     dropped files into a folder and lets the user pick another user presets
-    folder. The factory presets are never changed. Message thread only. */
+    folder, which may lie anywhere, inside or around the factory presets too.
+    Neither root is ever deleted. Message thread only. */
 class PresetsComponent : public juce::Component,
                          public EngineBase,
                          public juce::FileBrowserListener,
@@ -67,6 +68,9 @@ public:
 private:
     /** The folder at the top of the tree. */
     juce::File getRoot (const MFileTreeComponent* tree) const;
+    /** The tree in which the file lies nearest to the root (the inner one
+        when one root lies inside the other); null when it is in neither. */
+    MFileTreeComponent* treeShowing (const juce::File& file) const;
     void refreshTable();
     void updateHeader();
 

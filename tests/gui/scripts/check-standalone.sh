@@ -3,8 +3,11 @@
 # test run and with its folders in the build tree:
 #   - it opens one window "Talvora" and says on standard output, while it
 #     runs, that it has no audio device when the machine has none;
-#   - a second start ends by itself and opens no second window;
-#   - Ctrl+Q in the window quits the program, which ends with status 0.
+#   - a second start with the same settings folder says so in one line, ends
+#     with status 0 and opens no second window; one with a settings folder of
+#     its own runs beside the first, whatever else runs on the machine;
+#   - Ctrl+Q in the window quits the program, which ends with status 0;
+#   - a killed program leaves nothing that keeps the next start from running.
 #   check-standalone.sh <TalvoraStandalone> <work folder>
 set -euo pipefail
 PROGRAM="$1"; WORK="$2"
@@ -26,24 +29,32 @@ fi
 source "$(dirname "$0")/wait-for.sh"
 windows() { xdotool search --onlyvisible --name '^Talvora$' 2>/dev/null || true; }
 
-# The program allows one instance per machine (a lock file in /var/tmp): on a
-# shared machine another Talvora may hold it for a while, and then this start
-# ends at once, as a second start does. It is started again until it stays.
-PID=""
-trap '[ -z "$PID" ] || kill "$PID" 2>/dev/null || true' EXIT
-for attempt in $(seq 20); do
-  "$PROGRAM" >"$WORK/first-output.txt" 2>"$WORK/first-errors.txt" &
-  PID=$!
-  wait_for '[ -n "$(windows)" ] || ! kill -0 "$PID" 2>/dev/null'
-  [ -z "$(windows)" ] || break
-  first_status=0; wait "$PID" || first_status=$?
-  [ "$first_status" -eq 0 ] || { echo "the program ended with status $first_status"; cat "$WORK/first-errors.txt"; exit 1; }
-  echo "another instance holds the machine's lock (start $attempt); starting again"
-  PID=""
-  sleep 5
-done
-[ -n "$PID" ] || { echo "another instance held the machine's lock throughout"; exit 1; }
-WINDOW="$(windows | head -n 1)"
+PID=""; OTHER=""
+trap 'for p in $PID $OTHER; do kill -9 "$p" 2>/dev/null || true; done' EXIT
+
+# start_program NAME: runs the program in the background with its output in
+# NAME-output.txt and waits for its window; the new window lands in NEW_WINDOW.
+start_program() {
+  local before; before="$(windows)"
+  "$PROGRAM" >"$WORK/$1-output.txt" 2>"$WORK/$1-errors.txt" &
+  STARTED=$!
+  wait_for '[ -n "$(comm -13 <(echo "$before" | sort) <(windows | sort))" ] || ! kill -0 "$STARTED" 2>/dev/null'
+  NEW_WINDOW="$(comm -13 <(echo "$before" | sort) <(windows | sort) | head -n 1)"
+  [ -n "$NEW_WINDOW" ] || { echo "$1: the program ended without a window"; cat "$WORK/$1-output.txt" "$WORK/$1-errors.txt"; exit 1; }
+}
+
+# quit_program PID WINDOW NAME: Ctrl+Q in the window; the program ends with status 0.
+quit_program() {
+  xdotool windowfocus --sync "$2"
+  xdotool key --clearmodifiers ctrl+q
+  wait_for "! kill -0 $1 2>/dev/null"
+  local status=0; wait "$1" || status=$?
+  [ "$status" -eq 0 ] || { echo "$3: the program ended with status $status"; cat "$WORK/$3-errors.txt"; exit 1; }
+}
+
+start_program first
+PID=$STARTED
+WINDOW="$NEW_WINDOW"
 import -window root "$WORK/standalone-screen.png"
 
 # The word on the missing device reaches the file while the program runs,
@@ -52,20 +63,35 @@ if [ ! -d /dev/snd ]; then
   wait_for 'grep -qx "no audio output device: .*" "$WORK/first-output.txt"'
 fi
 
-# The second start hands over to the first and ends.
+# A second start with the same settings folder says so and ends.
 "$PROGRAM" >"$WORK/second-output.txt" 2>"$WORK/second-errors.txt" &
 SECOND=$!
 wait_for '! kill -0 "$SECOND" 2>/dev/null'
 second_status=0; wait "$SECOND" || second_status=$?
 [ "$second_status" -eq 0 ] || { echo "the second start ended with status $second_status"; exit 1; }
+expected="another Talvora runs with the settings in $TALVORA_CONFIG_DIR"
+[ "$(cat "$WORK/second-output.txt")" = "$expected" ] || { echo "the second start said:"; cat "$WORK/second-output.txt"; exit 1; }
 [ "$(windows | wc -l)" -eq 1 ] || { echo "a second window opened"; exit 1; }
 kill -0 "$PID" || { echo "the first program ended"; exit 1; }
 
-xdotool windowfocus --sync "$WINDOW"
-xdotool key --clearmodifiers ctrl+q
-wait_for '! kill -0 "$PID" 2>/dev/null'
+# One with a settings folder of its own runs beside it.
+TALVORA_CONFIG_DIR="$WORK/other-config" start_program other
+OTHER=$STARTED
+[ "$(windows | wc -l)" -eq 2 ] || { echo "the program with its own settings folder opened no second window"; exit 1; }
+quit_program "$OTHER" "$NEW_WINDOW" other
+OTHER=""
+
+quit_program "$PID" "$WINDOW" first
+PID=""
+
+# A killed program leaves its lock file behind, but not the lock.
+start_program killed
+kill -9 "$STARTED"; wait "$STARTED" 2>/dev/null || true
+[ -e "$TALVORA_CONFIG_DIR/instance.lock" ] || { echo "no lock file in the settings folder"; exit 1; }
+start_program after-kill
+PID=$STARTED
+quit_program "$PID" "$NEW_WINDOW" after-kill
+PID=""
 trap - EXIT
-status=0; wait "$PID" || status=$?
-[ "$status" -eq 0 ] || { echo "the program ended with status $status"; cat "$WORK/first-errors.txt"; exit 1; }
 
 echo "standalone checks passed"
