@@ -21,10 +21,13 @@ constexpr float renderMs = 5000.0f;
 void setUpCloudSound (talvora::MEngine& engine)
 {
     engine.talvoraActive.store (true);
-    auto& t = engine.sound.talvora;
-    t.renderMs = renderMs;
-    t.density = 32;
-    t.modelIndex = 0;
+    engine.changeSound ([] (talvora::SoundSettings& s)
+    {
+        auto& t = s.talvora;
+        t.renderMs = renderMs;
+        t.density = 32;
+        t.modelIndex = 0;
+    });
 }
 
 std::unique_ptr<talvora::MTalvora> makeCloud (talvora::MEngine& engine, int key)
@@ -40,8 +43,12 @@ void BM_CloudPreRender (benchmark::State& state)
     talvora::MEngine engine (nullptr);
     setUpCloudSound (engine);
     // Argument: the number of taps the LFO modulates (cubic reads instead of copies).
-    engine.sound.talvora.modDelays = (int) state.range (0);
-    engine.sound.talvora.modLfo = state.range (0) > 0 ? 50.0f : 0.0f;
+    const int modulated = (int) state.range (0);
+    engine.changeSound ([modulated] (talvora::SoundSettings& s)
+    {
+        s.talvora.modDelays = modulated;
+        s.talvora.modLfo = modulated > 0 ? 50.0f : 0.0f;
+    });
     auto cloud = makeCloud (engine, 60);
 
     double seconds = 0.0;
@@ -70,7 +77,7 @@ void BM_VoiceCloudBlock (benchmark::State& state)
     voiceCloud.setSampleRate (benchRate);
     voiceCloud.getNetwork().allocateVoiceStores();
     voiceCloud.active.store (true);
-    voiceCloud.takeOver (*pool, talvora::MTalvora::noteCopy);
+    voiceCloud.takeOver (*pool, talvora::MTalvora::noteCopy, engine.getAudioSound().sound);
 
     float rates[64], left[64], right[64];
     std::fill (rates, rates + 64, 1.0f);

@@ -16,16 +16,18 @@ void BM_VoiceBlock (benchmark::State& state)
     auto& vm = engine.getVoiceManager();
     vm.setMaxVoices (16);
     engine.setNumVoices (16);
-    auto& s = engine.sound;
-    for (auto& osc : s.oscillators)
+    engine.changeSound ([] (talvora::SoundSettings& s)
     {
-        osc.enabled = true;
-        osc.wave = talvora::OscillatorWave::saw;
-    }
-    s.oscillators[1].gain = 0.5f;
-    s.oscillators[1].coarse = 7.0f;
-    s.oscillators[1].fine = 5.0f;
-    s.env1[1].sustainDb = 0.0f;
+        for (auto& osc : s.oscillators)
+        {
+            osc.enabled = true;
+            osc.wave = talvora::OscillatorWave::saw;
+        }
+        s.oscillators[1].gain = 0.5f;
+        s.oscillators[1].coarse = 7.0f;
+        s.oscillators[1].fine = 5.0f;
+        s.env1[1].sustainDb = 0.0f;
+    });
 
     for (int v = 0; v < numVoices; ++v)
         vm.noteOn (juce::MidiMessage::noteOn (1, 40 + v * 2, (juce::uint8) 100));

@@ -82,8 +82,11 @@ void MEngine::prepare (double newRate, int newBlockSize)
         sampleRate.store ((float) newRate);
         masterGainRamp.samplesPerMs = (float) (newRate / 1000.0);
         midiCollector.reset (newRate);
-        for (auto& env1 : sound.env1)
-            env1.sampleRate = (float) newRate;
+        changeSound ([newRate] (SoundSettings& sound)
+        {
+            for (auto& env1 : sound.env1)
+                env1.sampleRate = (float) newRate;
+        });
         rebuildWavetables (newRate);
         pool->setSampleRate (newRate);
         voiceManager->setSampleRate (newRate);
@@ -286,9 +289,12 @@ void MEngine::processFixedBlock (float** channels, int numChannels, int numSampl
     }
 
     applySustainRequest();
-    if (parametersChanged.exchange (0) != 0)
+    // The flag first, then the sound: a writer publishes before it raises
+    // the flag, so the copy taken here holds every change the flag stands for.
+    const bool changed = parametersChanged.exchange (0) != 0;
+    const auto& sound = getAudioSound().sound;
+    if (changed)
     {
-        applyChangedSettings();
         drive.setSettings (sound.drive);
         voiceManager->markParametersChanged();
     }
@@ -315,6 +321,10 @@ void MEngine::checkHostTempo (double tempo)
         return;
 
     bpm.store (t);
+    // The synced rate follows in the sound, written by whoever holds the
+    // writers' gate; this thread (the audio thread) never waits for it.
+    tempoChangePending.store (true);
+    applyPendingWrites();
     pool->requestRender (true);
     stampRenderChange();
     markParametersChanged();

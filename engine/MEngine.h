@@ -6,10 +6,13 @@
 #include "engine/MidiFilter.h"
 #include "engine/ModelTable.h"
 #include "engine/ParameterSlot.h"
+#include "engine/PendingHostValues.h"
 #include "engine/PendingMidiQueue.h"
 #include "engine/PresetList.h"
+#include "engine/PublishedRecord.h"
 #include "engine/SoundSettings.h"
 #include "engine/StateSections.h"
+#include "engine/WriterGate.h"
 #include "engine/dsp/AdsrEnvelope.h"
 #include "engine/dsp/DriveEffect.h"
 #include "engine/dsp/FixedBufferSizeConverter.h"
@@ -121,7 +124,7 @@ public:
     // SignalContext: what the voices' and clouds' control generators read.
     double getSampleRate() const noexcept override { return sampleRate.load(); }
     bool isTalvoraActive() const noexcept override { return talvoraActive.load(); }
-    float getRenderMs() const noexcept override { return sound.talvora.renderMs; }
+    float getRenderMs() const noexcept override { return publishedRenderMs.load(); }
 
     //==========================================================================
     // What every oscillator of the engine shares (voices and clouds)
@@ -136,11 +139,6 @@ public:
     /** Reads the factory samples once; later calls do nothing. */
     void loadFactorySamples();
 
-    /** Counts the Env-1 changes handed to the voices; a sounding voice that
-        sees it move takes the changed record as its envelope's pending settings. */
-    uint32_t getEnvelopeChangeCount() const noexcept { return envelopeChanges.load(); }
-    /** The Env-1 record (0 or 1) the sounding voices take at the latest change. */
-    int getEnvelopeChangeRecord() const noexcept { return envelopeChangeRecord.load(); }
     void shutdown();
 
     /** The 40 ms timer's work: a full re-render one second after the last
@@ -275,6 +273,8 @@ public:
     void updateHostParameters();
 
     // The value map: every ParameterId in its own unit, with its effects.
+    /** Waits while another writer changes the sound: never on the audio
+        thread (host writes come through setParameter, which never waits). */
     void setValue (int id, float value, int subIndex);
     float getValue (int id, int subIndex);
 
@@ -285,13 +285,28 @@ public:
         the 40 ms timer sends it on the message thread. */
     void requestChangeMessageFromAnyThread() noexcept { changeMessagePending.store (true); }
 
-    /** The audio side's share of a settings change: the synced LFO rate
-        follows the tempo. Audio thread, when parametersChanged was set. */
-    void applyChangedSettings() noexcept;
     /** Applies a sustain-pedal change asked for by the message thread. Audio thread. */
     void applySustainRequest() noexcept;
 
-    SoundSettings sound;
+    //==========================================================================
+    // The sound settings. Writers change a draft one at a time and publish it
+    // whole; every reader copies what was published, so none sees a value
+    // torn or half of a write that changes several fields.
+    /** The published sound, from any thread; never waits for a writer. The
+        voices and the block on the audio thread read getAudioSound instead. */
+    SoundSettings getSound() const noexcept { return publishedSound.read().sound; }
+    /** Audio thread: its own copy of the published sound, brought up to date
+        first. Should writers keep reusing the copies while it reads, it keeps
+        the copy it has, and the voices take the settings again next block. */
+    const SoundSnapshot& getAudioSound() noexcept;
+    /** Changes the sound as edit (SoundSettings&) does and publishes it. It
+        waits while another writer is inside, so never call it on the audio
+        thread. The sounding voices take it when parameters are marked changed. */
+    template <typename Edit>
+    void changeSound (Edit&& edit)
+    {
+        editDraft ([&edit] (SoundSnapshot& draft, WriteEffects&) { edit (draft.sound); });
+    }
 
     /** How often each effect of the value map has run (for diagnostics and tests). */
     struct EffectCounts
@@ -373,28 +388,75 @@ private:
     void processFixedBlock (float** channels, int numChannels, int numSamples) override;
     void startFolderScans();
     /** Env-2 stage values go to the selected stage, every other id to sub-index 0. */
-    int getHostSubIndex (int id) const noexcept;
+    static int getHostSubIndex (const SoundSettings& sound, int id) noexcept;
     /** The host's value is reached through the processor's parameter object. */
     juce::AudioProcessorParameter* getHostParameter (int slot) const noexcept;
-    void writeValue (int id, float value, int subIndex, bool fromHost);
-    bool writeEnvelopeValue (int id, float value);
-    float readEnvelopeValue (int id, int subIndex) const noexcept;
-    /** What getValue would answer after writing value: the setter's rounding
+    /** What a write asks for beyond the sound itself. It is carried out once
+        the new sound is published and the writers' gate is open again, so
+        the clouds and voices it reaches read the new sound, and nothing slow
+        runs while other writers are kept out. */
+    struct WriteEffects
+    {
+        bool markChanged = false;
+        bool changeMessage = false, deferredChangeMessage = false;
+        bool talvoraReset = false, deferredTalvoraReset = false;
+        bool renderAll = false;
+        /** Host writes of slots that shape the clouds: one request each. */
+        int continuousRenders = 0;
+        int talvoraActive = -1;         // -1: unchanged, else the new switch
+        int numVoices = noVoiceCount;
+        static constexpr int noVoiceCount = -1000000;
+    };
+
+    /** Inside the writers' gate: edit (SoundSnapshot& draft, WriteEffects&)
+        changes the draft, which is then published; then the effects run. */
+    template <typename Edit>
+    void editDraft (Edit&& edit)
+    {
+        WriteEffects effects;
+        soundWriters.enter();
+        takePendingWrites (effects);
+        edit (soundDraft, effects);
+        publishDraft();
+        leaveSoundWriters (effects);
+        runEffects (effects);
+    }
+    /** Inside the gate: the host values and tempo change that waited; true
+        when the draft changed. */
+    bool takePendingWrites (WriteEffects& effects);
+    /** Any thread, never waiting: the waiting host values and tempo change
+        are applied now when the gate is free, else by the writer inside. */
+    void applyPendingWrites();
+    /** Inside the gate: one host value, as setParameter describes it. */
+    bool applyHostValue (int slot, float value, WriteEffects& effects);
+    void publishDraft() noexcept;
+    /** Opens the gate; a host value posted meanwhile is applied and published
+        by this writer when the gate can be taken again, else by the writer
+        that has it. */
+    void leaveSoundWriters (WriteEffects& effects);
+    void runEffects (const WriteEffects& effects);
+
+    /** Inside the gate: one value into the sound being written. */
+    void writeSound (SoundSnapshot& draft, int id, float value, int subIndex, bool fromHost, WriteEffects& effects);
+    static bool writeEnvelopeValue (SoundSettings& sound, int id, float value);
+    float readValue (const SoundSettings& sound, int id, int subIndex) const;
+    static float readEnvelopeValue (const SoundSettings& sound, int id, int subIndex) noexcept;
+    /** What readValue would answer after writing value: the setter's rounding
         and conversions without its effects. */
-    float getValueAfterWrite (int id, float value, int subIndex);
+    float getValueAfterWrite (const SoundSettings& sound, int id, float value, int subIndex) const;
     /** The model a "Talv-Type" value selects, or -1 when none is loaded there. */
     int modelIndexOf (float value) const noexcept;
-    void setModelIndex (float value, bool fromHost);
+    void setModelIndex (SoundSettings& sound, float value, bool fromHost, WriteEffects& effects) const noexcept;
     /** The polyphony a voice count gives: 1 or more, at most the allowed and allocated voices. */
     int polyphonyFor (int n) const noexcept;
-    void updateSyncedLfoRate() noexcept;
+    void updateSyncedLfoRate (SoundSettings& sound) const noexcept;
     void requestChangeMessage (bool deferred);
     void requestTalvoraReset (bool deferred);
     void postChangeMessage();
     void resetTalvorasCounted();
-    /** Sounding voices take Env-1 record `record` at their next block: record 0
-        after an edit, record 1 after a state is read. */
-    void updateVoiceEnvelopes (int record = 0) noexcept;
+    /** Inside the gate: sounding voices take Env-1 record `record` at their
+        next block: record 0 after an edit, record 1 after a state is read. */
+    void countEnvelopeChange (SoundSnapshot& draft, int record) noexcept;
 
     std::atomic<bool> changeMessagePending { false };
     std::atomic<bool> talvoraResetPending { false };
@@ -429,8 +491,19 @@ private:
     std::unique_ptr<WavetableBank> wavetables;
     std::unique_ptr<FactorySamples> factorySamples;
     std::unique_ptr<EngineKeyTuning> keyTuning;
-    std::atomic<uint32_t> envelopeChanges { 0 };
-    std::atomic<int> envelopeChangeRecord { 0 };
+    WriterGate soundWriters;
+    /** The sound the writer inside soundWriters changes; nobody else touches it. */
+    SoundSnapshot soundDraft;
+    PublishedRecord<SoundSnapshot> publishedSound;
+    /** Host values that came while another writer was inside. */
+    PendingHostValues pendingHostValues;
+    /** The host tempo moved while the LFO is synced: the rate follows it. */
+    std::atomic<bool> tempoChangePending { false };
+    /** "Talv-Render" of the published sound, for the control generators. */
+    std::atomic<float> publishedRenderMs { TalvoraSettings().renderMs };
+    /** The audio thread's copy of the sound and the publish count it is of. */
+    SoundSnapshot audioSound;
+    uint32_t audioSoundCount = 0;
     std::unique_ptr<VoiceManager> voiceManager;
     juce::ToneGeneratorAudioSource testTone;
     std::array<ParameterSlot, numSlots> slots;

@@ -7,7 +7,7 @@ void MEngine::renderEnvelopePreview (float* dst, int numBlocks, int record)
     if (dst == nullptr || numBlocks <= 0 || record < 0 || record > 1)
         return;
 
-    auto settings = sound.env1[(size_t) record];
+    auto settings = getSound().env1[(size_t) record];
     const double rate = getSampleRate();
     const int spanSamples = (int) ((settings.attackMs + settings.decayMs + settings.releaseMs) * rate / 1000.0);
     // With no time to stretch the shape keeps its own (instant) times.
@@ -37,7 +37,7 @@ void MEngine::renderTalvoraEnvelopePreview (float* dst, int numBlocks)
     if (dst == nullptr || numBlocks <= 0)
         return;
 
-    auto settings = sound.env2;
+    auto settings = getSound().env2;
     const double rate = getSampleRate();
     int totalSamples = 0;
     for (auto& stage : settings.stages)

@@ -25,7 +25,7 @@ int MEngine::loadModel (const juce::File& file)
 int MEngine::saveModel (const juce::File& file)
 {
     bool writeFailed = false;
-    const int index = models.saveModel (sound.talvora.modelIndex, file, modelFolders(), writeFailed);
+    const int index = models.saveModel (getSound().talvora.modelIndex, file, modelFolders(), writeFailed);
     if (writeFailed)
         DialogService::get().showAlert (nullptr, "Error", "Failed to save file.");
     return index;
@@ -34,6 +34,6 @@ int MEngine::saveModel (const juce::File& file)
 void MEngine::randomiseModel()
 {
     juce::Random random (juce::Time::currentTimeMillis());
-    models.randomise (sound.talvora.modelIndex, random);
+    models.randomise (getSound().talvora.modelIndex, random);
 }
 }

@@ -68,7 +68,8 @@ float MEngine::getParameter (int slot)
         return slot >= 0 && slot < numSlots ? hostValues[(size_t) slot].load() : 0.0f;
 
     const auto& s = slots[(size_t) slot];
-    const float value = getValue (s.parameterId, getHostSubIndex (s.parameterId));
+    const auto sound = getSound();
+    const float value = readValue (sound, s.parameterId, getHostSubIndex (sound, s.parameterId));
     return (float) normaliseValue (s.minimum, s.maximum, s.curve, value);
 }
 
@@ -81,40 +82,49 @@ void MEngine::setParameter (int slot, float value)
     // so the host never reads back (nor the state stores) what it cannot hold.
     value = juce::jlimit (0.0f, 1.0f, value);
 
-    auto& cached = hostValues[(size_t) slot];
-    const bool sameAsCached = std::abs (value - cached.load()) < 0.00001f;
-
     if (! isParameterAutomatable (slot))
     {
-        if (! sameAsCached)
+        auto& cached = hostValues[(size_t) slot];
+        if (std::abs (value - cached.load()) >= 0.00001f)
             cached.store (value);
         return;
     }
 
+    // Host writes come on any thread, the audio thread among them, so this
+    // never waits: the value is posted, and when another writer is inside
+    // the gate, that writer applies it before it leaves.
+    pendingHostValues.post (slot, value);
+    applyPendingWrites();
+}
+
+bool MEngine::applyHostValue (int slot, float value, WriteEffects& effects)
+{
+    auto& cached = hostValues[(size_t) slot];
+    const bool sameAsCached = std::abs (value - cached.load()) < 0.00001f;
+
     const auto& s = slots[(size_t) slot];
     const int id = s.parameterId;
-    const int subIndex = getHostSubIndex (id);
+    const auto& sound = soundDraft.sound;
+    const int subIndex = getHostSubIndex (sound, id);
     const auto engineValue = (float) denormaliseValue (s.minimum, s.maximum, s.curve, value);
 
     // The cached value alone cannot tell a repeat: editor writes and presets
     // change the engine without touching it. A write repeats only when it also
     // leaves the engine's value as it is (after the setter's own rounding, so
     // repeated writes to rounding selectors do not re-render every time).
-    if (sameAsCached && getValueAfterWrite (id, engineValue, subIndex) == getValue (id, subIndex))
-        return;
+    if (sameAsCached && getValueAfterWrite (sound, id, engineValue, subIndex) == readValue (sound, id, subIndex))
+        return false;
 
     cached.store (value);
-    writeValue (id, engineValue, subIndex, true);
+    writeSound (soundDraft, id, engineValue, subIndex, true, effects);
 
     if (s.rendersTalvora)
-    {
-        pool->requestRender (true);
-        stampRenderChange();
-    }
+        ++effects.continuousRenders;
 
     // Host writes may arrive on the audio thread: the editor hears of them
     // from the message thread.
-    requestChangeMessage (true);
+    effects.deferredChangeMessage = true;
+    return true;
 }
 
 int MEngine::getSlotIndex (int id) const noexcept
@@ -127,7 +137,7 @@ int MEngine::getSlotIndex (int id) const noexcept
     return -1;
 }
 
-int MEngine::getHostSubIndex (int id) const noexcept
+int MEngine::getHostSubIndex (const SoundSettings& sound, int id) noexcept
 {
     if (id >= ParameterId::env2StageOn && id <= ParameterId::env2Center)
         return sound.env2.selectedStage;
@@ -211,7 +221,8 @@ juce::String MEngine::getParameterText (int slot)
 
     // The same sub-index as getParameter, so text and value always agree.
     const auto& s = slots[(size_t) slot];
-    auto text = SettingsText::formatFloat (getValue (s.parameterId, getHostSubIndex (s.parameterId)));
+    const auto sound = getSound();
+    auto text = SettingsText::formatFloat (readValue (sound, s.parameterId, getHostSubIndex (sound, s.parameterId)));
     if (s.label.isNotEmpty())
         text << " " << s.label;
     return text;

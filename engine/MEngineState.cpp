@@ -43,6 +43,7 @@ void MEngine::writeState (juce::OutputStream& out)
     writer.writeHeader();
     writer.writeString (getPresetName());
 
+    const auto sound = getSound();
     const int model = sound.talvora.modelIndex;
     StateSections::write (writer, sound, currentEngineFields (*this), getModelName (model), models.getTimes (model));
 
@@ -87,7 +88,7 @@ bool MEngine::readState (StateStream::Reader& in, StateReadContext& context)
         presets.setStoredName (in.readString());
 
     // The sections are read into copies and taken over as a whole.
-    SoundSettings next = sound;
+    SoundSettings next = getSound();
     EngineStateFields fields = currentEngineFields (*this);
     StoredModelTimes storedModel;
     StateSections::read (in, context, next, fields, storedModel);
@@ -95,13 +96,20 @@ bool MEngine::readState (StateStream::Reader& in, StateReadContext& context)
     // The velocity curve follows the sensitivity read.
     next.velocity.curve.build (next.velocity.sensitivity);
     {
-        // The render worker reads the sound and the model rows while it renders:
-        // keep it drained while they are replaced.
+        // A render running now started from the old sound and model rows:
+        // keep the worker drained while they are replaced.
         MTalvoraPool::RenderHold hold (*pool);
-        sound = next;
-        lfoSync.store (sound.lfo[0].sync);
+        // The new sound is published whole, and the sounding voices take its
+        // Env-1 records at their next block (record 1, as a new note would).
+        editDraft ([&] (SoundSnapshot& draft, WriteEffects&)
+        {
+            draft.sound = next;
+            updateSyncedLfoRate (draft.sound);
+            countEnvelopeChange (draft, 1);
+        });
+        lfoSync.store (next.lfo[0].sync);
 
-        const int model = sound.talvora.modelIndex;
+        const int model = next.talvora.modelIndex;
         if (storedModel.present && storedModel.indexInTable)
         {
             const auto& row = models.getTimes (model);
@@ -146,11 +154,10 @@ bool MEngine::readState (StateStream::Reader& in, StateReadContext& context)
             value.store (juce::jlimit (0.0f, 1.0f, in.readFloatOr (value.load())));
     }
 
-    // Every key's cloud renders again, sounding voices take the new settings
-    // at their next block and their envelopes the new Env-1 settings.
+    // Every key's cloud renders again and sounding voices take the new
+    // settings at their next block.
     setValueNotifyingHost (ParameterId::renderRequest, 0.0f, 0);
     markParametersChanged();
-    updateVoiceEnvelopes (1);
     return true;
 }
 

@@ -52,23 +52,29 @@ bool filterPageOf (float v) noexcept  { return v > 0.5f; }
 //==============================================================================
 void MEngine::setValue (int id, float value, int subIndex)
 {
-    writeValue (id, value, subIndex, false);
+    if (! std::isfinite (value))
+        return;
+    editDraft ([&] (SoundSnapshot& draft, WriteEffects& effects)
+    {
+        writeSound (draft, id, value, subIndex, false, effects);
+    });
 }
 
-void MEngine::writeValue (int id, float v, int subIndex, bool fromHost)
+void MEngine::writeSound (SoundSnapshot& draft, int id, float v, int subIndex, bool fromHost, WriteEffects& effects)
 {
     if (! std::isfinite (v))
         return;
 
-    if (writeEnvelopeValue (id, v))
+    auto& sound = draft.sound;
+    if (writeEnvelopeValue (sound, id, v))
     {
-        updateVoiceEnvelopes();
+        countEnvelopeChange (draft, 0);
         return;
     }
 
     if (setOscillatorValue (sound.oscillators, id, v, subIndex))
     {
-        markParametersChanged();
+        effects.markChanged = true;
         return;
     }
 
@@ -78,6 +84,10 @@ void MEngine::writeValue (int id, float v, int subIndex, bool fromHost)
     auto& vcf = sound.vcf;
     auto& talv = sound.talvora;
     bool changesVoices = true;
+    // Host writes may come on the audio thread: what needs the message
+    // thread is left to it.
+    auto changeMessage = [&] { (fromHost ? effects.deferredChangeMessage : effects.changeMessage) = true; };
+    auto talvoraReset = [&] { (fromHost ? effects.deferredTalvoraReset : effects.talvoraReset) = true; };
 
     switch (id)
     {
@@ -99,13 +109,13 @@ void MEngine::writeValue (int id, float v, int subIndex, bool fromHost)
         case P::env2Stage:         env2.selectedStage = stageOf (v); changesVoices = false; break;
         case P::env2Center:        env2.centered = isOn (v); changesVoices = false; break;
 
-        case P::vcfOn:             vcf.on = isOn (v); requestChangeMessage (fromHost); break;
+        case P::vcfOn:             vcf.on = isOn (v); changeMessage(); break;
         case P::vcfType:           vcf.type = filterTypeOf (v); break;
         case P::vcfCutoff:         vcf.cutoffHz = v; break;
         case P::vcfResonance:      vcf.resonancePercent = v; break;
         case P::filterPage:
             sound.filterPage = filterPageOf (v);
-            requestChangeMessage (fromHost);
+            changeMessage();
             changesVoices = false;
             break;
         case P::vcfModLfo:         vcf.lfoDepth = v; break;
@@ -116,20 +126,24 @@ void MEngine::writeValue (int id, float v, int subIndex, bool fromHost)
         case P::vcfStoredFloat:    vcf.storedFloat = v; break;
         case P::vcfStoredSwitch:   vcf.storedSwitch = isOn (v); break;
 
-        case P::lfoRate:           lfo.rateHz = v; break;
+        case P::lfoRate:
+            // While synced the tempo sets the rate: a written one gives way at once.
+            lfo.rateHz = v;
+            updateSyncedLfoRate (sound);
+            break;
         case P::lfoLate:           lfo.lateMs = v; break;
         case P::lfoWave:           lfo.wave = lfoWaveOf (v); break;
         case P::lfoSync:
             lfo.sync = isOn (v);
             lfoSync.store (lfo.sync);
-            updateSyncedLfoRate();
+            updateSyncedLfoRate (sound);
             break;
         case P::lfoPhase:          lfo.phaseDegrees = v; changesVoices = false; break;
         case P::lfoModEnv1:        lfo.env1Depth = v; break;
         case P::lfoModEnv2:        lfo.env2Depth = v; break;
         case P::lfoEarly:          lfo.earlyPercent = v; changesVoices = false; break;
-        case P::lfoNumerator:      lfo.numerator = syncFactor (v); updateSyncedLfoRate(); break;
-        case P::lfoDenominator:    lfo.denominator = syncFactor (v); updateSyncedLfoRate(); break;
+        case P::lfoNumerator:      lfo.numerator = syncFactor (v); updateSyncedLfoRate (sound); break;
+        case P::lfoDenominator:    lfo.denominator = syncFactor (v); updateSyncedLfoRate (sound); break;
 
         case P::talvRender:        talv.renderMs = v; changesVoices = false; break;
         case P::talvDensity:
@@ -144,7 +158,7 @@ void MEngine::writeValue (int id, float v, int subIndex, bool fromHost)
         case P::talvStored80:      talv.stored80 = v; break;
         case P::talvSpread:        talv.spreadPercent = v; changesVoices = false; break;
         case P::talvStored83:      talv.stored83 = v; changesVoices = false; break;
-        case P::talvFilterActive:  talv.filterActive = isOn (v); requestChangeMessage (fromHost); break;
+        case P::talvFilterActive:  talv.filterActive = isOn (v); changeMessage(); break;
         case P::talvFilterType:    talv.filterType = filterTypeOf (v); break;
         case P::talvCutoff:        talv.cutoffHz = v; break;
         case P::talvResonance:     talv.resonancePercent = v; break;
@@ -155,23 +169,22 @@ void MEngine::writeValue (int id, float v, int subIndex, bool fromHost)
         case P::talvModEnv1:       talv.modEnv1 = v; break;
         case P::talvModEnv2:       talv.modEnv2 = v; break;
         case P::talvModDelays:     talv.modDelays = modDelaysOf (v); break;
-        case P::talvType:          setModelIndex (v, fromHost); changesVoices = false; break;
+        case P::talvType:          setModelIndex (sound, v, fromHost, effects); changesVoices = false; break;
         case P::talvStored96:      talv.stored96 = isOn (v); break;
         case P::talvFreeze:
             talv.freeze = isOn (v);
-            requestTalvoraReset (fromHost);
+            talvoraReset();
             changesVoices = false;
             break;
         case P::talvActive:
             // Reconfigures voices and clouds under the busy flag: message thread only
             // (the slot is never automatable, so host writes do not get here).
-            setTalvoraActive (isOn (v));
-            requestTalvoraReset (fromHost);
+            effects.talvoraActive = isOn (v) ? 1 : 0;
+            talvoraReset();
             changesVoices = false;
             break;
         case P::renderRequest:
-            if (pool != nullptr)
-                pool->requestRenderAll();
+            effects.renderAll = true;
             changesVoices = false;
             break;
         case P::talvWindowed:      talv.windowed = isOn (v); changesVoices = false; break;
@@ -187,19 +200,19 @@ void MEngine::writeValue (int id, float v, int subIndex, bool fromHost)
         case P::driveActive:       sound.drive.active = isOn (v); break;
         case P::drive:             sound.drive.drive = v; break;
         case P::glideTime:         sound.glideMs = v; changesVoices = false; break;
-        case P::maxNumVoices:      setNumVoices (truncated (v)); changesVoices = false; break;
+        case P::maxNumVoices:      effects.numVoices = truncated (v); changesVoices = false; break;
 
         default:                   changesVoices = false; break;
     }
 
     if (changesVoices)
-        markParametersChanged();
+        effects.markChanged = true;
 }
 
 //==============================================================================
-bool MEngine::writeEnvelopeValue (int id, float v)
+bool MEngine::writeEnvelopeValue (SoundSettings& sound, int id, float v)
 {
-    auto writeBoth = [this] (float Env1Settings::* field, float value)
+    auto writeBoth = [&sound] (float Env1Settings::* field, float value)
     {
         for (auto& record : sound.env1)
             record.*field = value;
@@ -214,6 +227,7 @@ bool MEngine::writeEnvelopeValue (int id, float v)
         case P::env1Release:     writeBoth (&Env1Settings::releaseMs, v); return true;
         case P::env1AttackCurve: writeBoth (&Env1Settings::attackCurve, v); return true;
         case P::env1Sensitivity:
+            // The curve is rebuilt in the draft: readers get it whole with the new sensitivity.
             sound.velocity.sensitivity = v;
             sound.velocity.curve.build (v);
             return true;
@@ -222,7 +236,7 @@ bool MEngine::writeEnvelopeValue (int id, float v)
     }
 }
 
-float MEngine::readEnvelopeValue (int id, int subIndex) const noexcept
+float MEngine::readEnvelopeValue (const SoundSettings& sound, int id, int subIndex) noexcept
 {
     const auto& record = sound.env1[(size_t) clampInt (subIndex, 0, 1)];
     switch (id)
@@ -242,8 +256,13 @@ float MEngine::readEnvelopeValue (int id, int subIndex) const noexcept
 //==============================================================================
 float MEngine::getValue (int id, int subIndex)
 {
+    return readValue (getSound(), id, subIndex);
+}
+
+float MEngine::readValue (const SoundSettings& sound, int id, int subIndex) const
+{
     if (id >= P::env1Attack && id <= P::env1Velocity)
-        return readEnvelopeValue (id, subIndex);
+        return readEnvelopeValue (sound, id, subIndex);
     if (id >= P::oscOn && id <= P::vco2ShapeMod)
         return getOscillatorValue (sound.oscillators, id, subIndex);
 
@@ -333,7 +352,7 @@ float MEngine::getValue (int id, int subIndex)
     }
 }
 
-float MEngine::getValueAfterWrite (int id, float v, int subIndex)
+float MEngine::getValueAfterWrite (const SoundSettings& sound, int id, float v, int subIndex) const
 {
     // The oscillator setter has no side effects: it writes a copy and reads back.
     if (id >= P::oscOn && id <= P::vco2ShapeMod)
@@ -369,7 +388,7 @@ float MEngine::getValueAfterWrite (int id, float v, int subIndex)
         case P::talvType:
         {
             const int n = modelIndexOf (v);
-            return n >= 0 ? (float) n : getValue (id, subIndex);
+            return n >= 0 ? (float) n : readValue (sound, id, subIndex);
         }
         case P::maxNumVoices:    return (float) polyphonyFor (truncated (v));
         case P::renderRequest:   return 0.0f;
@@ -384,7 +403,7 @@ int MEngine::modelIndexOf (float value) const noexcept
     return n >= 0 && n < getNumModels() ? n : -1;
 }
 
-void MEngine::setModelIndex (float value, bool fromHost)
+void MEngine::setModelIndex (SoundSettings& sound, float value, bool fromHost, WriteEffects& effects) const noexcept
 {
     const int n = modelIndexOf (value);
     if (n < 0 || n == sound.talvora.modelIndex)
@@ -392,20 +411,15 @@ void MEngine::setModelIndex (float value, bool fromHost)
 
     // The index stored is the one that was tested.
     sound.talvora.modelIndex = n;
-    requestTalvoraReset (fromHost);
-    pool->requestRenderAll();
+    (fromHost ? effects.deferredTalvoraReset : effects.talvoraReset) = true;
+    effects.renderAll = true;
 }
 
-void MEngine::updateSyncedLfoRate() noexcept
+void MEngine::updateSyncedLfoRate (SoundSettings& sound) const noexcept
 {
     auto& lfo = sound.lfo[0];
     if (lfo.sync)
         lfo.rateHz = tempoSyncedRate (lfo, (double) bpm.load());
-}
-
-void MEngine::applyChangedSettings() noexcept
-{
-    updateSyncedLfoRate();
 }
 
 void MEngine::applySustainRequest() noexcept

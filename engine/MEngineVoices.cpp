@@ -1,6 +1,5 @@
 // The engine's share of the voices: the wavetables, factory samples and key
-// tuning every oscillator reads, and the hand-over of Env-1 changes to the
-// sounding voices.
+// tuning every oscillator reads.
 
 #include "engine/MEngine.h"
 #include "engine/EngineKeyTuning.h"
@@ -31,13 +30,5 @@ void MEngine::loadFactorySamples()
 {
     if (! factorySamples->isLoaded())
         factorySamples->loadOnce (getFactorySamplesFolder());
-}
-
-void MEngine::updateVoiceEnvelopes (int record) noexcept
-{
-    // Any thread: the sounding voices pick the record up at their next block.
-    envelopeChangeRecord.store (record == 1 ? 1 : 0);
-    envelopeChanges.fetch_add (1);
-    effectCounts.envelopeUpdates.fetch_add (1);
 }
 }

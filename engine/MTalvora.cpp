@@ -137,9 +137,7 @@ void MTalvora::applySettings (const TalvoraSettings& newSettings, int mode) noex
 {
     settings = sanitised (newSettings);
 
-    // The density always follows the engine's current value, so a voice playing
-    // an older render still hears the number of taps now set.
-    const int density = readSharedDensity();
+    const int density = settings.density;
     if (mode == settingsCopy)
     {
         setDensity (density, false);
@@ -173,12 +171,10 @@ void MTalvora::setPitchAndModel (bool pitchOnly)
     network->getFeedback().setDelayTime (settings.timeMs, false, noteHz);
 
     const int model = settings.modelIndex;
-    if (model >= 0 && model < ModelTable::maxModels)
-    {
-        ModelFile::Times times {};
-        readSharedModelTimes (model, times);
+    // The rows as last published: the message thread may be changing the table.
+    ModelFile::Times times {};
+    if (engine.models.readPublishedTimes (model, times))
         network->setTapDelays (times.data(), settings.sizePercent);
-    }
 
     network->allocateCloudStores (true, settings.freeze);
 }
@@ -187,28 +183,6 @@ void MTalvora::setPitchRatio (float ratio) noexcept
 {
     pitchRatio = std::isfinite (ratio) && ratio > 0.0f ? ratio : 1.0f;
     sources.setPitchBendRatio (pitchRatio);
-}
-
-//==============================================================================
-// The readShared functions are the only places a cloud reads the engine's
-// sound record, and the thread-sanitizer suppressions name them; the
-// SharedSettings declaration says why the unlocked read is accepted.
-__attribute__ ((noinline)) void MTalvora::readSharedSettings (SharedSettings& out) const noexcept
-{
-    out.talvora = engine.sound.talvora;
-    out.oscillators = engine.sound.oscillators;
-    out.lfo = engine.sound.lfo[0];
-    out.env2 = engine.sound.env2;
-}
-
-__attribute__ ((noinline)) int MTalvora::readSharedDensity() const noexcept
-{
-    return engine.sound.talvora.density;
-}
-
-__attribute__ ((noinline)) void MTalvora::readSharedModelTimes (int model, ModelFile::Times& out) const noexcept
-{
-    out = engine.models.getTimes (model);
 }
 
 void MTalvora::takeOscillators (const OscillatorPair& oscillators, int mode) noexcept
@@ -242,13 +216,13 @@ void MTalvora::reset()
     sources.start (rate, key);
     preFilter.restartSmoothing();
 
-    // The oscillators come before the settings: the density gain depends on
-    // whether either of them plays the Dirac impulse.
-    SharedSettings shared;
-    readSharedSettings (shared);
-    modulation.update (shared.lfo, shared.env2, restartCopy);
-    takeOscillators (shared.oscillators, restartCopy);
-    applySettings (shared.talvora, restartCopy);
+    // The sound as published (the message and parameter threads write it
+    // meanwhile). The oscillators come before the settings: the density gain
+    // depends on whether either of them plays the Dirac impulse.
+    const auto sound = engine.getSound();
+    modulation.update (sound.lfo[0], sound.env2, restartCopy);
+    takeOscillators (sound.oscillators, restartCopy);
+    applySettings (sound.talvora, restartCopy);
     sources.setPitchBendRatio (pitchRatio);
 
     if (active.load())
@@ -462,7 +436,7 @@ void MTalvora::render (float** channels, const float* rates) noexcept
 }
 
 //==============================================================================
-void MTalvora::copyFrom (const MTalvora* poolCloud, int mode) noexcept
+void MTalvora::copyFrom (const MTalvora* poolCloud, int mode, const SoundSettings& sound) noexcept
 {
     if (mode == restartCopy)
     {
@@ -495,21 +469,23 @@ void MTalvora::copyFrom (const MTalvora* poolCloud, int mode) noexcept
     {
         modulation.update (&poolCloud->modulation, mode);
         sources.copyFrom (poolCloud->sources, mode);
-        applySettings (poolCloud->settings, mode);
+        // The density always follows the engine's current value, so a voice
+        // playing an older render still hears the number of taps now set.
+        auto rendered = poolCloud->settings;
+        rendered.density = sound.talvora.density;
+        applySettings (rendered, mode);
     }
     else
     {
-        SharedSettings shared;
-        readSharedSettings (shared);
-        modulation.update (shared.lfo, shared.env2, mode);
-        takeOscillators (shared.oscillators, mode);
-        applySettings (shared.talvora, mode);
+        modulation.update (sound.lfo[0], sound.env2, mode);
+        takeOscillators (sound.oscillators, mode);
+        applySettings (sound.talvora, mode);
     }
 }
 
-void MTalvora::takeOver (const MTalvora& source, int mode) noexcept
+void MTalvora::takeOver (const MTalvora& source, int mode, const SoundSettings& sound) noexcept
 {
-    copyFrom (&source, mode);
+    copyFrom (&source, mode, sound);
 }
 
 void MTalvora::stopCopying() noexcept

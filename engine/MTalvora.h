@@ -61,8 +61,7 @@ public:
     /** pitchOnly: only the loop's speed follows "Talv-Time"; otherwise the
         loop length for the key's note, the model's tap times and the stores. */
     void setPitchAndModel (bool pitchOnly);
-    /** Takes the cloud settings (mode as in copyFrom); the density is always
-        the engine's current one. */
+    /** Takes the cloud settings (mode as in copyFrom), the density with them. */
     void applySettings (const TalvoraSettings& settings, int mode) noexcept;
     /** Number of taps heard and the output gain that keeps the level. */
     void setDensity (int density, bool immediate) noexcept;
@@ -82,11 +81,11 @@ public:
     //==========================================================================
     // Voice side (audio thread)
     /** Restarts (0), takes over a pool cloud (1 new note, 3 legato) or updates
-        its settings (2). The pool cloud may be null: the engine's settings are
-        used then. */
-    void copyFrom (const MTalvora* poolCloud, int mode) noexcept;
+        its settings (2). sound is the engine's sound as the voice copied it:
+        its density always counts, and all of it when the pool cloud is null. */
+    void copyFrom (const MTalvora* poolCloud, int mode, const SoundSettings& sound) noexcept;
     /** copyFrom for a pool cloud that the voice holds by reference. */
-    void takeOver (const MTalvora& source, int mode) noexcept;
+    void takeOver (const MTalvora& source, int mode, const SoundSettings& sound) noexcept;
 
     /** Message thread, nothing rendering: a voice cloud's delay rings for the
         current rate while on (DelayNetwork::allocateVoiceStores), none while off. */
@@ -144,21 +143,6 @@ private:
     /** The grain length of the windowed source, a multiple of 64, at least 64. */
     int getWindowLength (float loopSamples) const noexcept;
     void applyFeedbackRatio() noexcept;
-    /** What a cloud reads of the engine's sound: copied in one place, because
-        the message and parameter threads write the sound without a lock while
-        the render worker or the audio thread reads it. A copy taken during a
-        change may mix old and new values; every change that affects the clouds
-        asks for another render, which reads the finished record. */
-    struct SharedSettings
-    {
-        TalvoraSettings talvora;
-        OscillatorPair oscillators;
-        LfoSettings lfo;
-        Env2Settings env2;
-    };
-    void readSharedSettings (SharedSettings& out) const noexcept;
-    int readSharedDensity() const noexcept;
-    void readSharedModelTimes (int model, ModelFile::Times& out) const noexcept;
     void takeOscillators (const OscillatorPair& oscillators, int mode) noexcept;
     void renderSources() noexcept;
     bool preRollWindowed();

@@ -54,17 +54,19 @@ void ModelTable::rebuild (const juce::Array<juce::File>& folders)
     for (const auto& folder : folders)
         for (const auto& file : ContentFolders::listFiles (folder, ".txt"))
             loadModel (file);
+    publish();
 }
 
 int ModelTable::loadModel (const juce::File& file)
 {
-    if (getNumModels() >= maxModels)
+    if (names.size() >= maxModels)
         return -1;
     const auto values = ModelFile::read (file);
     if (! values)
         return -1;
     add (file.getFileNameWithoutExtension(), file.getFullPathName(), *values);
-    return getNumModels() - 1;
+    publish();
+    return names.size() - 1;
 }
 
 int ModelTable::saveModel (int index, const juce::File& file, const juce::Array<juce::File>& folders, bool& writeFailed)
@@ -96,6 +98,7 @@ void ModelTable::applyStoredTimes (int index, const juce::String& storedName, co
         if (rowReplaced[row])
             times[row] = rowsBeforeStoredTimes[row];
         rowReplaced[row] = false;
+        publish();
         return;
     }
     if (! rowReplaced[row])
@@ -104,6 +107,7 @@ void ModelTable::applyStoredTimes (int index, const juce::String& storedName, co
     const int n = juce::jlimit (0, numTimes, storedCount);
     for (int i = 0; i < n; ++i)
         times[row][(size_t) i] = stored[i];
+    publish();
 }
 
 void ModelTable::randomise (int index, juce::Random& random)
@@ -121,6 +125,35 @@ void ModelTable::randomise (int index, juce::Random& random)
         // file or a stored sound) is brought inside it.
         t = std::isfinite (t) ? juce::jlimit (0.0f, maxTimeMs, t) : 0.0f;
     }
+    publish();
+}
+
+void ModelTable::setTimes (int row, const Times& values)
+{
+    if (! juce::isPositiveAndBelow (row, maxModels))
+        return;
+    times[(size_t) row] = values;
+    publish();
+}
+
+void ModelTable::setTime (int row, int index, float value)
+{
+    if (! juce::isPositiveAndBelow (row, maxModels) || ! juce::isPositiveAndBelow (index, numTimes))
+        return;
+    times[(size_t) row][(size_t) index] = value;
+    publish();
+}
+
+bool ModelTable::readPublishedTimes (int row, Times& out) const noexcept
+{
+    return juce::isPositiveAndBelow (row, maxModels)
+        && publishedRows.readPart (out, (size_t) row * sizeof (Times));
+}
+
+void ModelTable::publish() noexcept
+{
+    publishedRows.publish (times);
+    numModels.store (names.size());
 }
 
 juce::String ModelTable::getModelName (int index) const

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "engine/ModelFile.h"
+#include "engine/PublishedRecord.h"
 
 #include <juce_core/juce_core.h>
 #include <array>
+#include <atomic>
 
 namespace talvora
 {
@@ -11,8 +13,9 @@ namespace talvora
     Rows 0 and 1 are the built-in "steady" and "fast-paced"; the rest come from
     model files. The sound's "Talv-Type" names the row the clouds play.
 
-    The table is built and changed on the message thread; the render threads
-    read the current row. */
+    The table is built and changed on the message thread, which publishes the
+    rows whole after every change; the render threads read a row from what
+    was published (readPublishedTimes), never the table being changed. */
 class ModelTable
 {
 public:
@@ -50,22 +53,36 @@ public:
     /** Moves every time of the model at index by less than 5 ms, reflected into 0..10000. */
     void randomise (int index, juce::Random& random);
 
-    int getNumModels() const noexcept { return names.size(); }
+    /** Any thread: the number of models published. */
+    int getNumModels() const noexcept { return numModels.load(); }
     juce::String getModelName (int index) const;
     juce::String getModelFile (int index) const;
 
-    Times& getTimes (int row) noexcept { return times[(size_t) juce::jlimit (0, maxModels - 1, row)]; }
+    /** Message thread: the row as the table holds it. */
     const Times& getTimes (int row) const noexcept { return times[(size_t) juce::jlimit (0, maxModels - 1, row)]; }
+    /** Message thread: replaces a row (0..63), or one time of it, and publishes. */
+    void setTimes (int row, const Times& values);
+    void setTime (int row, int index, float value);
+
+    /** Any thread (the render worker): the row as last published; false
+        (out untouched) for a row outside 0..63. Never waits for the writer. */
+    bool readPublishedTimes (int row, Times& out) const noexcept;
 
     static const Times& getSteadyTimes() noexcept;
     static const Times& getFastPacedTimes() noexcept;
 
 private:
+    using Rows = std::array<Times, maxModels>;
+
     void add (const juce::String& name, const juce::String& path, const Times& values);
+    /** After every change: the rows and then their count go to the readers. */
+    void publish() noexcept;
 
     std::array<Times, maxModels> times {};
     std::array<Times, maxModels> rowsBeforeStoredTimes {};
     std::array<bool, maxModels> rowReplaced {};
     juce::StringArray names, files;
+    PublishedRecord<Rows> publishedRows;
+    std::atomic<int> numModels { 0 };
 };
 }

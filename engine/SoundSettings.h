@@ -9,6 +9,7 @@
 #include "engine/dsp/VcfSettings.h"
 
 #include <array>
+#include <cstdint>
 
 namespace talvora
 {
@@ -30,9 +31,9 @@ struct VelocitySettings
 
 /** Every sound setting of the engine, in its own units: what the ParameterIds
     address, what the state stream stores and what voices and clouds copy.
-    Written by the message thread (and by host automation and MIDI learn);
-    the audio side learns of changes through the parameters-changed flags.
-    The defaults are the engine's initial sound. */
+    The engine changes it aside, one writer at a time, and publishes it whole
+    (see SoundSnapshot); the audio side learns of changes through the
+    parameters-changed flags. The defaults are the engine's initial sound. */
 struct SoundSettings
 {
     /** Env-1: the setters write both records alike; a voice starts from
@@ -68,5 +69,18 @@ struct SoundSettings
         pair[1].coarse = -12.0f;
         return pair;
     }
+};
+
+/** The sound as the engine publishes it to the audio thread, the render
+    worker and every other reader: the settings together with the Env-1
+    changes handed to the sounding voices, so a voice that sees the count
+    move reads the records of that same change. */
+struct SoundSnapshot
+{
+    SoundSettings sound;
+    /** Counts the Env-1 changes; a sounding voice that sees it move takes
+        Env-1 record envelopeRecord as its envelope's pending settings. */
+    std::uint32_t envelopeChanges = 0;
+    int envelopeRecord = 0;
 };
 }

@@ -32,7 +32,7 @@ SynthVoice::SynthVoice (MEngine& e, int slotIndex)
         ramp.rampMs = 100.0f;
     dryRamp.rampMs = 100.0f;
     wetRamp.rampMs = 100.0f;
-    setTalvoraActive (engine.talvoraActive.load(), engine.sound.talvora.freeze);
+    setTalvoraActive (engine.talvoraActive.load(), engine.getSound().talvora.freeze);
 }
 
 SynthVoice::~SynthVoice() = default;
@@ -123,7 +123,10 @@ bool SynthVoice::startNote (const juce::MidiMessage& note, bool retrigger) noexc
 
 void SynthVoice::setUpNote (int mode, const MTalvora* cloud) noexcept
 {
-    const auto& sound = engine.sound;
+    // One copy of the published sound for the whole set-up: the voice and
+    // its cloud slot take the same settings.
+    const auto& snapshot = engine.getAudioSound();
+    const auto& sound = snapshot.sound;
     velocity = noteOn.isNoteOnOrOff() ? noteOn.getVelocity() : 0;
     settings.mix = sound.mix;
     settings.vcf = sound.vcf;
@@ -151,15 +154,15 @@ void SynthVoice::setUpNote (int mode, const MTalvora* cloud) noexcept
         wetRamp.setTarget (0.0f, true);
         wetRamp.setTarget (wet, false);
         wetRamp.rampMs = 100.0f;
-        takeOscillatorSettings (mode);
-        slot.takeOver (*cloud, freshStart);
+        takeOscillatorSettings (mode, sound.oscillators);
+        slot.takeOver (*cloud, freshStart, sound);
     }
     else if (mode == refresh)
     {
         dryRamp.setTarget (dry, false);
         wetRamp.setTarget (wet, false);
-        takeOscillatorSettings (mode);
-        slot.copyFrom (nullptr, refresh);
+        takeOscillatorSettings (mode, sound.oscillators);
+        slot.copyFrom (nullptr, refresh, sound);
     }
     else
     {
@@ -167,22 +170,22 @@ void SynthVoice::setUpNote (int mode, const MTalvora* cloud) noexcept
         amplitude.setSettings (env1);
         amplitude.setLevel (velocityLevel);
         amplitude.startStage (AdsrEnvelope::attack, true);
-        slot.takeOver (*cloud, retriggerStart);
+        slot.takeOver (*cloud, retriggerStart, sound);
     }
 
     if (mode != refresh)
-        envelopeChangesSeen = engine.getEnvelopeChangeCount();
+        envelopeChangesSeen = snapshot.envelopeChanges;
 
     applyPitchBend();
 }
 
-void SynthVoice::takeOscillatorSettings (int mode) noexcept
+void SynthVoice::takeOscillatorSettings (int mode, const OscillatorPair& settingsPair) noexcept
 {
     // The engine's VCO settings; a refresh ramps the levels, a note jumps to them.
     for (int i = 0; i < OscillatorSources::numOscillators; ++i)
     {
         auto& oscillator = oscillators[i];
-        oscillator.settings = engine.sound.oscillators[(size_t) i];
+        oscillator.settings = settingsPair[(size_t) i];
         oscillator.getGainRamp().setTarget (oscillator.getUsableGain(), mode != refresh);
     }
 }
@@ -191,12 +194,12 @@ void SynthVoice::takeEnvelopeChanges() noexcept
 {
     // Env-1 edits while the note sounds: decay, release and sustain follow at
     // once, the attack at the next note.
-    const auto changes = engine.getEnvelopeChangeCount();
-    if (changes == envelopeChangesSeen)
+    const auto& snapshot = engine.getAudioSound();
+    if (snapshot.envelopeChanges == envelopeChangesSeen)
         return;
 
-    envelopeChangesSeen = changes;
-    auto env1 = engine.sound.env1[(size_t) engine.getEnvelopeChangeRecord()];
+    envelopeChangesSeen = snapshot.envelopeChanges;
+    auto env1 = snapshot.sound.env1[(size_t) snapshot.envelopeRecord];
     env1.sampleRate = (float) sampleRate;
     amplitude.setPendingSettings (env1);
 }

@@ -88,6 +88,7 @@ public:
     const AdsrEnvelope& getAmplitude() const noexcept { return amplitude; }
     const GainRamp& getSlotRamp (int slot) const noexcept { return slotRamps[(size_t) slot]; }
     const MTalvora& getCloudSlot (int slot) const noexcept { return *cloudSlots[(size_t) slot]; }
+    const OscillatorSources& getOscillators() const noexcept { return oscillators; }
 
     /** The glide's start interval: previous key - key, kept within one octave
         of its pitch class when it is wider than 12 semitones. */
@@ -116,7 +117,7 @@ private:
     void beginBlock() noexcept;
     void finishBlock() noexcept;
     void renderClassic (float** channels, const ModulationBlocks& modulation) noexcept;
-    void takeOscillatorSettings (int mode) noexcept;
+    void takeOscillatorSettings (int mode, const OscillatorPair& settingsPair) noexcept;
     void takeEnvelopeChanges() noexcept;
     void endNote() noexcept;
 
@@ -130,7 +131,7 @@ private:
     bool cloudsOn = false, frozenClouds = false;
     int pitchWheel = 8192;
     int velocity = 0;
-    /** The engine's Env-1 change count this voice has taken. */
+    /** The Env-1 change count (of the engine's published sound) this voice has taken. */
     uint32_t envelopeChangesSeen = 0;
 
     OscillatorSources oscillators;

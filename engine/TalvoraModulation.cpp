@@ -19,7 +19,8 @@ void TalvoraModulation::update (const TalvoraModulation* source, int mode) noexc
     }
     else if (engine != nullptr)
     {
-        update (engine->sound.lfo[0], engine->sound.env2, mode);
+        const auto sound = engine->getSound();
+        update (sound.lfo[0], sound.env2, mode);
     }
 }
 

@@ -250,9 +250,10 @@ void VoiceManager::setTalvoraActive (bool on)
 
 void VoiceManager::updateCloudStores()
 {
+    const bool frozen = engine.getSound().talvora.freeze;
     for (auto& voice : voices)
         if (voice != nullptr)
-            voice->setTalvoraActive (talvoraActive, engine.sound.talvora.freeze);
+            voice->setTalvoraActive (talvoraActive, frozen);
 }
 
 void VoiceManager::setSampleRate (double rate)

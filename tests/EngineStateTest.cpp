@@ -292,7 +292,7 @@ TEST (EngineStateTest, WriteReadWriteGivesIdenticalBytes)
     EXPECT_EQ (stateOf (second), saved);
 
     EXPECT_EQ (second.getValue (P::vcfCutoff, 0), 1800.0f);
-    EXPECT_EQ (second.sound.talvora.modelIndex, 1);
+    EXPECT_EQ (second.getSound().talvora.modelIndex, 1);
     EXPECT_EQ (second.getNumVoices(), 3);
     EXPECT_EQ (second.midiChannel.load(), 7);
     EXPECT_EQ (second.getSlot (9).midiController.load(), 74);
@@ -300,7 +300,7 @@ TEST (EngineStateTest, WriteReadWriteGivesIdenticalBytes)
     EXPECT_FLOAT_EQ (second.getCachedHostValue (2), 0.3f);
     EXPECT_EQ (second.presets.getStoredName(), "New Sound");
     // The curve the voices read follows the stored sensitivity.
-    EXPECT_EQ (second.sound.velocity.curve.gains, VelocityCurve (40.0f).gains);
+    EXPECT_EQ (second.getSound().velocity.curve.gains, VelocityCurve (40.0f).gains);
 }
 
 TEST (EngineStateTest, OlderStreamsGetTheirReplacementValues)
@@ -318,7 +318,7 @@ TEST (EngineStateTest, OlderStreamsGetTheirReplacementValues)
         engine.getSlot (5).midiController = 30;
         const auto stream = OldStream::make (v);
         ASSERT_TRUE (readBlock (engine, stream, true));
-        const auto& s = engine.sound;
+        const auto s = engine.getSound();
         const auto since = [v] (int n) { return v >= n; };
 
         EXPECT_EQ (engine.presets.getStoredName(), since (22) ? "Old" : "Before");
@@ -410,7 +410,7 @@ TEST (EngineStateTest, LayoutAndFolderComeOnlyFromAPlugInHostStateWithAnAbsolute
     EXPECT_FALSE (standalone.presetsVisible);
     EXPECT_TRUE (standalone.keyboardVisible);
     EXPECT_NE (standalone.presets.getFolderPath(), "/tmp/talvora-old-folder");
-    EXPECT_EQ (standalone.sound.talvora.density, 8); // the sound itself is read
+    EXPECT_EQ (standalone.getSound().talvora.density, 8); // the sound itself is read
 }
 
 TEST (EngineStateTest, ForeignAndNewerStreamsChangeNothing)
@@ -469,13 +469,13 @@ TEST (EngineStateTest, CutAndCorruptStreamsEndWithThePastTheEndValues)
         w.writeString ("Talvora");
         for (int i = 0; i < 40; ++i)
             w.writeInt (count);
-        engine.sound.env2.stages[2].levelPercent = 55.0f;
+        engine.changeSound ([] (SoundSettings& sound) { sound.env2.stages[2].levelPercent = 55.0f; });
         const auto block = out.getMemoryBlock();
         ASSERT_TRUE (readBlock (engine, block));
         // The times ran into the rest of the data; density and selectors stay in range.
-        EXPECT_GE (engine.sound.talvora.density, 1);
-        EXPECT_LE (engine.sound.talvora.density, 32);
-        EXPECT_TRUE (juce::isPositiveAndBelow (engine.sound.talvora.modelIndex, 64));
+        EXPECT_GE (engine.getSound().talvora.density, 1);
+        EXPECT_LE (engine.getSound().talvora.density, 32);
+        EXPECT_TRUE (juce::isPositiveAndBelow (engine.getSound().talvora.modelIndex, 64));
 
         juce::MemoryOutputStream env;
         StateStream::Writer e (env);
@@ -510,35 +510,35 @@ TEST (EngineStateTest, SelectorsChannelsAndNonFiniteValuesAreMendedOnReading)
     std::memcpy (&nanBits, &nan, 4);
 
     const std::vector<Patch> patches {
-        { lfos + 5 + 4, 99, [] (const MEngine& e) { EXPECT_EQ (e.sound.lfo[0].wave, 7); } },
-        { sources + 8 + 4 + 1, 13, [] (const MEngine& e) { EXPECT_EQ (e.sound.oscillators[0].wave, OscillatorWave::off); } },
-        { sources + 8 + 4 + 1, (std::uint32_t) -4, [] (const MEngine& e) { EXPECT_EQ (e.sound.oscillators[0].wave, OscillatorWave::off); } },
-        { talvora + 8, 0, [] (const MEngine& e) { EXPECT_EQ (e.sound.talvora.density, 1); } },
-        { talvora + 8, 500, [] (const MEngine& e) { EXPECT_EQ (e.sound.talvora.density, 32); } },
-        { talvora + 8 + 4 + 32 + 1 + 8, 18, [] (const MEngine& e) { EXPECT_EQ (e.sound.talvora.filterType, 17); } },
-        { talvora + 8 + 4 + 32 + 1 + 8 + 4 + 16, 33, [] (const MEngine& e) { EXPECT_EQ (e.sound.talvora.modDelays, 32); } },
+        { lfos + 5 + 4, 99, [] (const MEngine& e) { EXPECT_EQ (e.getSound().lfo[0].wave, 7); } },
+        { sources + 8 + 4 + 1, 13, [] (const MEngine& e) { EXPECT_EQ (e.getSound().oscillators[0].wave, OscillatorWave::off); } },
+        { sources + 8 + 4 + 1, (std::uint32_t) -4, [] (const MEngine& e) { EXPECT_EQ (e.getSound().oscillators[0].wave, OscillatorWave::off); } },
+        { talvora + 8, 0, [] (const MEngine& e) { EXPECT_EQ (e.getSound().talvora.density, 1); } },
+        { talvora + 8, 500, [] (const MEngine& e) { EXPECT_EQ (e.getSound().talvora.density, 32); } },
+        { talvora + 8 + 4 + 32 + 1 + 8, 18, [] (const MEngine& e) { EXPECT_EQ (e.getSound().talvora.filterType, 17); } },
+        { talvora + 8 + 4 + 32 + 1 + 8 + 4 + 16, 33, [] (const MEngine& e) { EXPECT_EQ (e.getSound().talvora.modDelays, 32); } },
         // An index outside the table is clamped; the times it carries belong to no row.
         { talvora + 8 + 4 + 32 + 1 + 8 + 4 + 16 + 4, 64, [] (const MEngine& e)
           {
-              EXPECT_EQ (e.sound.talvora.modelIndex, 63);
+              EXPECT_EQ (e.getSound().talvora.modelIndex, 63);
               EXPECT_EQ (e.models.getTimes (63)[0], 0.0f);
           } },
         // An index beyond the loaded models but inside the table plays its row.
         { talvora + 8 + 4 + 32 + 1 + 8 + 4 + 16 + 4, 40, [] (const MEngine& e)
           {
-              EXPECT_EQ (e.sound.talvora.modelIndex, 40);
+              EXPECT_EQ (e.getSound().talvora.modelIndex, 40);
               EXPECT_EQ (e.models.getTimes (40), ModelTable::getSteadyTimes());
           } },
-        { talvora + 8 + 4, nanBits, [] (const MEngine& e) { EXPECT_EQ (e.sound.talvora.renderMs, 5000.0f); } },
-        { engineSection + 7 + 8 * 4, 25, [] (const MEngine& e) { EXPECT_EQ (e.sound.vcf.type, 17); } },
-        { engineSection + 7 + 8 * 4, (std::uint32_t) -1, [] (const MEngine& e) { EXPECT_EQ (e.sound.vcf.type, 0); } },
-        { engineSection + 7 + 8 * 4 + 4 + 1, 0x40a00000u /* 5.0f */, [] (const MEngine& e) { EXPECT_EQ (e.sound.vcf.storedFloat, 16.0f); } },
-        { engineSection + 7, nanBits, [] (const MEngine& e) { EXPECT_EQ (e.sound.masterGain, 1.0f); } },
+        { talvora + 8 + 4, nanBits, [] (const MEngine& e) { EXPECT_EQ (e.getSound().talvora.renderMs, 5000.0f); } },
+        { engineSection + 7 + 8 * 4, 25, [] (const MEngine& e) { EXPECT_EQ (e.getSound().vcf.type, 17); } },
+        { engineSection + 7 + 8 * 4, (std::uint32_t) -1, [] (const MEngine& e) { EXPECT_EQ (e.getSound().vcf.type, 0); } },
+        { engineSection + 7 + 8 * 4 + 4 + 1, 0x40a00000u /* 5.0f */, [] (const MEngine& e) { EXPECT_EQ (e.getSound().vcf.storedFloat, 16.0f); } },
+        { engineSection + 7, nanBits, [] (const MEngine& e) { EXPECT_EQ (e.getSound().masterGain, 1.0f); } },
         // Linear gains stay between silence and +6 dB: 1e30 was played as is.
-        { engineSection + 7, 0x7149f2cau /* 1e30f */, [] (const MEngine& e) { EXPECT_NEAR (e.sound.masterGain, 1.995262f, 1e-5); } },
-        { engineSection + 11, 0x7149f2cau, [] (const MEngine& e) { EXPECT_NEAR (e.sound.mix.dryGain, 1.995262f, 1e-5); } },
-        { engineSection + 15, 0xbf800000u /* -1.0f */, [] (const MEngine& e) { EXPECT_EQ (e.sound.mix.wetGain, 0.0f); } },
-        { engineSection + 19, 0xf149f2cau /* -1e30f */, [] (const MEngine& e) { EXPECT_EQ (e.sound.mix.talvoraGain, 0.0f); } },
+        { engineSection + 7, 0x7149f2cau /* 1e30f */, [] (const MEngine& e) { EXPECT_NEAR (e.getSound().masterGain, 1.995262f, 1e-5); } },
+        { engineSection + 11, 0x7149f2cau, [] (const MEngine& e) { EXPECT_NEAR (e.getSound().mix.dryGain, 1.995262f, 1e-5); } },
+        { engineSection + 15, 0xbf800000u /* -1.0f */, [] (const MEngine& e) { EXPECT_EQ (e.getSound().mix.wetGain, 0.0f); } },
+        { engineSection + 19, 0xf149f2cau /* -1e30f */, [] (const MEngine& e) { EXPECT_EQ (e.getSound().mix.talvoraGain, 0.0f); } },
     };
 
     // Every stream below holds a whole sound, so one engine reads them all.
@@ -596,7 +596,7 @@ TEST (EngineStateTest, PresetFilesCarryTheSoundAndRefusedOnesDoNotBecomeCurrent)
     const auto folderBefore = second.presets.getFolderPath();
     ASSERT_TRUE (second.loadPresetFile (bass));
     EXPECT_EQ (second.getCurrentPresetPath(), bass.getFullPathName());
-    EXPECT_EQ (second.sound.vcf.cutoffHz, 1800.0f);
+    EXPECT_EQ (second.getSound().vcf.cutoffHz, 1800.0f);
     // A preset never changes the editor layout or the preset folder.
     EXPECT_FALSE (second.presetsVisible);
     EXPECT_EQ (second.presets.getFolderPath(), folderBefore);

@@ -88,7 +88,7 @@ TEST (EngineValueMap, InitialValuesOfTheEngine)
         EXPECT_NEAR (engine.getValue (c.id, c.sub), c.value, 1e-3) << "id " << c.id << " sub " << c.sub;
 
     // The velocity curve of sensitivity -25: x = 0.375, k = 1.75.
-    EXPECT_NEAR (engine.sound.velocity.curve[64], std::pow (0.5f, 1.75f), 1e-6);
+    EXPECT_NEAR (engine.getSound().velocity.curve[64], std::pow (0.5f, 1.75f), 1e-6);
 }
 
 TEST (EngineValueMap, EveryIdReadsBackAndFiresExactlyItsEffects)
@@ -172,49 +172,49 @@ TEST (EngineValueMap, GroupedValuesUseTheirSubIndex)
 
     // The depths are shared by both oscillators.
     engine.setValue (ParameterId::vcoModEnv2, -7.0f, 0);
-    EXPECT_EQ (engine.sound.oscillators[0].env2Depth, -7.0f);
-    EXPECT_EQ (engine.sound.oscillators[1].env2Depth, -7.0f);
+    EXPECT_EQ (engine.getSound().oscillators[0].env2Depth, -7.0f);
+    EXPECT_EQ (engine.getSound().oscillators[1].env2Depth, -7.0f);
 
     // The LFO setters write record 0 only.
     engine.setValue (ParameterId::lfoRate, 9.0f, 0);
-    EXPECT_EQ (engine.sound.lfo[0].rateHz, 9.0f);
-    EXPECT_EQ (engine.sound.lfo[1].rateHz, 1.0f);
+    EXPECT_EQ (engine.getSound().lfo[0].rateHz, 9.0f);
+    EXPECT_EQ (engine.getSound().lfo[1].rateHz, 1.0f);
 }
 
 TEST (EngineValueMap, Conversions)
 {
     MEngine engine (nullptr);
-    auto& mix = engine.sound.mix;
+    const auto mix = [&engine] { return engine.getSound().mix; };
 
     engine.setValue (ParameterId::dryWetMix, 0.0f, 0);
-    EXPECT_FLOAT_EQ (mix.wetGain, 0.0f);
-    EXPECT_FLOAT_EQ (mix.dryGain, 1.0f);
+    EXPECT_FLOAT_EQ (mix().wetGain, 0.0f);
+    EXPECT_FLOAT_EQ (mix().dryGain, 1.0f);
     EXPECT_FLOAT_EQ (engine.getValue (ParameterId::dryWetMix, 0), 0.0f);
     engine.setValue (ParameterId::dryWetMix, 100.0f, 0);
-    EXPECT_FLOAT_EQ (mix.wetGain, 1.0f);
-    EXPECT_FLOAT_EQ (mix.dryGain, 0.0f);
+    EXPECT_FLOAT_EQ (mix().wetGain, 1.0f);
+    EXPECT_FLOAT_EQ (mix().dryGain, 0.0f);
     EXPECT_FLOAT_EQ (engine.getValue (ParameterId::dryWetMix, 0), 100.0f);
     // Out of range it stays a mix, never NaN; a silent path reads as a finite level.
     engine.setValue (ParameterId::dryWetMix, 150.0f, 0);
-    EXPECT_FLOAT_EQ (mix.dryGain, 0.0f);
+    EXPECT_FLOAT_EQ (mix().dryGain, 0.0f);
     EXPECT_TRUE (std::isfinite (engine.getValue (ParameterId::dryLevel, 0)));
 
     engine.setValue (ParameterId::mainVolume, -6.0f, 0);
-    EXPECT_NEAR (engine.sound.masterGain, 0.501187f, 1e-6);
+    EXPECT_NEAR (engine.getSound().masterGain, 0.501187f, 1e-6);
     engine.setValue (ParameterId::talvGain, 6.0f, 0);
-    EXPECT_NEAR (mix.talvoraGain, 1.995262f, 1e-5);
+    EXPECT_NEAR (mix().talvoraGain, 1.995262f, 1e-5);
 
     engine.setValue (ParameterId::vcoMix, 30.0f, 0);
-    EXPECT_FLOAT_EQ (engine.sound.oscillators[0].gain, 0.7f);
-    EXPECT_FLOAT_EQ (engine.sound.oscillators[1].gain, 0.3f);
+    EXPECT_FLOAT_EQ (engine.getSound().oscillators[0].gain, 0.7f);
+    EXPECT_FLOAT_EQ (engine.getSound().oscillators[1].gain, 0.3f);
     engine.setValue (ParameterId::oscLevel, -6.0f, 1);   // a level overrides that VCO's share
-    EXPECT_NEAR (engine.sound.oscillators[1].gain, 0.501187f, 1e-6);
+    EXPECT_NEAR (engine.getSound().oscillators[1].gain, 0.501187f, 1e-6);
 
     // Switches: on at 0.5 or more; the filter page only above 0.5.
     engine.setValue (ParameterId::driveActive, 0.5f, 0);
-    EXPECT_TRUE (engine.sound.drive.active);
+    EXPECT_TRUE (engine.getSound().drive.active);
     engine.setValue (ParameterId::filterPage, 0.5f, 0);
-    EXPECT_FALSE (engine.sound.filterPage);
+    EXPECT_FALSE (engine.getSound().filterPage);
 
     // Non-finite values are refused.
     engine.setValue (ParameterId::vcfCutoff, std::nanf (""), 0);
@@ -223,11 +223,11 @@ TEST (EngineValueMap, Conversions)
 
     // The velocity curve follows the sensitivity.
     engine.setValue (ParameterId::env1Sensitivity, -100.0f, 0);
-    EXPECT_NEAR (engine.sound.velocity.curve[64], std::pow (0.5f, 4.0f), 1e-6);
+    EXPECT_NEAR (engine.getSound().velocity.curve[64], std::pow (0.5f, 4.0f), 1e-6);
     engine.setValue (ParameterId::env1Sensitivity, 100.0f, 0);
-    EXPECT_NEAR (engine.sound.velocity.curve[64], std::pow (0.5f, 0.25f), 1e-6);
+    EXPECT_NEAR (engine.getSound().velocity.curve[64], std::pow (0.5f, 0.25f), 1e-6);
     engine.setValue (ParameterId::env1Sensitivity, 0.0f, 0);
-    EXPECT_NEAR (engine.sound.velocity.curve[96], 0.75f, 1e-6);
+    EXPECT_NEAR (engine.getSound().velocity.curve[96], 0.75f, 1e-6);
 }
 
 TEST (EngineValueMap, SelectorsAndRounding)
@@ -253,7 +253,7 @@ TEST (EngineValueMap, SelectorsAndRounding)
     // It stores the whole number it tested: 0.6 rounds to model 1.
     engine.setValue (ParameterId::talvType, 0.6f, 0);
     EXPECT_EQ (engine.getValue (ParameterId::talvType, 0), 1.0f);
-    EXPECT_EQ (engine.sound.talvora.modelIndex, 1);
+    EXPECT_EQ (engine.getSound().talvora.modelIndex, 1);
 
     // Dirac on one VCO switches the other off; the other's later wave leaves it on Dirac.
     engine.setValue (ParameterId::vco1Wave, 11.0f, 0);

@@ -36,7 +36,7 @@ TEST (MEngineModelsTest, ModelFoldersFeedTheTableAndSavingFindsTheNewFile)
     EXPECT_EQ (engine.getModelFile (2), factory.getChildFile ("Hall.txt").getFullPathName());
 
     engine.setValue (ParameterId::talvType, 1.0f, 0);
-    ASSERT_EQ (engine.sound.talvora.modelIndex, 1);
+    ASSERT_EQ (engine.getSound().talvora.modelIndex, 1);
     const auto saved = user.getChildFile ("Quick.txt");
     EXPECT_EQ (engine.saveModel (saved), 3);
     EXPECT_EQ (engine.getModelName (3), "Quick");

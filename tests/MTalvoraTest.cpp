@@ -38,13 +38,16 @@ struct MTalvoraTest : ::testing::Test
 
     MTalvoraTest()
     {
-        engine.sound = SoundSettings();
         engine.talvoraActive.store (true);
-        auto& t = engine.sound.talvora;
-        t.modelIndex = 1;
-        t.sizePercent = 10.0f;
-        t.renderMs = renderMsForBlocks (20);
-        t.density = 32;
+        engine.changeSound ([] (SoundSettings& s)
+        {
+            s = SoundSettings();
+            auto& t = s.talvora;
+            t.modelIndex = 1;
+            t.sizePercent = 10.0f;
+            t.renderMs = renderMsForBlocks (20);
+            t.density = 32;
+        });
     }
 
     std::unique_ptr<MTalvora> makePoolCloud (int key = 60)
@@ -68,13 +71,15 @@ struct MTalvoraTest : ::testing::Test
     /** VCO-1 alone as a sine, frozen into a loop of timeMs. */
     void freezeSine (float timeMs, float renderMs)
     {
-        auto& s = engine.sound;
-        s.oscillators[0].wave = OscillatorWave::sine;
-        s.oscillators[0].gain = 1.0f;
-        s.oscillators[1].enabled = false;
-        s.talvora.freeze = true;
-        s.talvora.timeMs = timeMs;
-        s.talvora.renderMs = renderMs;
+        engine.changeSound ([=] (SoundSettings& s)
+        {
+            s.oscillators[0].wave = OscillatorWave::sine;
+            s.oscillators[0].gain = 1.0f;
+            s.oscillators[1].enabled = false;
+            s.talvora.freeze = true;
+            s.talvora.timeMs = timeMs;
+            s.talvora.renderMs = renderMs;
+        });
     }
 
     /** Renders blocks into out (appended, interleaved by channel blocks), with the
@@ -130,14 +135,14 @@ TEST (MTalvoraDensity, PathsAndGainsFollowTheDensity)
 
 TEST_F (MTalvoraTest, DensityReachesTheOutputGainAndTheTaps)
 {
-    engine.sound.talvora.density = 9;
+    engine.changeSound ([] (SoundSettings& s) { s.talvora.density = 9; });
     auto cloud = makePoolCloud();
     cloud->reset();
     EXPECT_NEAR (cloud->getOutputGain().target, 0.25f, 1e-6f);
     EXPECT_EQ (cloud->getNetwork().getTap (8).onGain.target, 1.0f);
     EXPECT_EQ (cloud->getNetwork().getTap (9).onGain.target, 0.0f);
 
-    engine.sound.oscillators[1].wave = OscillatorWave::dirac;
+    engine.changeSound ([] (SoundSettings& s) { s.oscillators[1].wave = OscillatorWave::dirac; });
     cloud->reset();
     EXPECT_EQ (cloud->getOutputGain().target, 1.0f);
 }
@@ -179,7 +184,7 @@ TEST_F (MTalvoraTest, JobToldToStopRendersNothingAndEndsIdle)
 
 TEST_F (MTalvoraTest, RenderTimeZeroStartsFromSilence)
 {
-    engine.sound.talvora.renderMs = 0.0f;
+    engine.changeSound ([] (SoundSettings& s) { s.talvora.renderMs = 0.0f; });
     auto cloud = makePoolCloud();
     cloud->runJob();
     ASSERT_EQ (cloud->jobState.load(), MTalvora::rendered);
@@ -217,7 +222,7 @@ TEST_F (MTalvoraTest, ModelOutsideTheTableLeavesTheTapTimes)
 
     for (int model : { -1, 64, 1000 })
     {
-        auto settings = engine.sound.talvora;
+        auto settings = engine.getSound().talvora;
         settings.modelIndex = model;
         cloud->applySettings (settings, MTalvora::settingsCopy);
         cloud->setPitchAndModel (false);
@@ -225,7 +230,7 @@ TEST_F (MTalvoraTest, ModelOutsideTheTableLeavesTheTapTimes)
             ASSERT_EQ (network.getTap (i).getDelayMs(), before[(size_t) i]) << model << " tap " << i;
     }
 
-    auto settings = engine.sound.talvora;
+    auto settings = engine.getSound().talvora;
     settings.modelIndex = 0;
     cloud->applySettings (settings, MTalvora::settingsCopy);
     cloud->setPitchAndModel (false);
@@ -276,10 +281,13 @@ TEST_F (MTalvoraTest, WindowedSourceIsGatedIntoOneGrainPerLoop)
     // 440 Hz, 100 ms: the loop is 4410 samples, so a grain period of 4352
     // (68 blocks) with a Hann grain of 25 % (1088 samples, 17 blocks) at its start.
     freezeSine (100.0f, renderMsForBlocks (3 * 68));
-    engine.sound.talvora.freeze = false;
-    engine.sound.talvora.windowed = true;
-    engine.sound.talvora.widthPercent = 25.0f;
-    engine.sound.talvora.modelIndex = 0;   // long taps: the source store holds every grain
+    engine.changeSound ([] (SoundSettings& s)
+    {
+        s.talvora.freeze = false;
+        s.talvora.windowed = true;
+        s.talvora.widthPercent = 25.0f;
+        s.talvora.modelIndex = 0;   // long taps: the source store holds every grain
+    });
     auto cloud = makePoolCloud (69);
     cloud->runJob();
     EXPECT_EQ (cloud->getWindowPosition(), 0);
@@ -304,10 +312,13 @@ TEST_F (MTalvoraTest, VoiceCopyContinuesThePoolRender)
     // N blocks pre-rendered in the pool and M more in a voice's copy give the
     // same tap output and stores as one cloud rendered for N + M blocks.
     constexpr int voiced = 60;
-    engine.sound.talvora.modEnv1 = 0.0f;
-    engine.sound.talvora.modLfo = 30.0f;
-    engine.sound.talvora.modDelays = 12;
-    engine.sound.talvora.density = 12;
+    engine.changeSound ([] (SoundSettings& s)
+    {
+        s.talvora.modEnv1 = 0.0f;
+        s.talvora.modLfo = 30.0f;
+        s.talvora.modDelays = 12;
+        s.talvora.density = 12;
+    });
 
     auto pool = makePoolCloud();
     pool->runJob();
@@ -317,7 +328,7 @@ TEST_F (MTalvoraTest, VoiceCopyContinuesThePoolRender)
 
     auto voicePlayer = makeVoiceCloud();
     auto& voiceCloud = *voicePlayer;
-    voiceCloud.takeOver (*pool, MTalvora::noteCopy);
+    voiceCloud.takeOver (*pool, MTalvora::noteCopy, engine.getSound());
     EXPECT_EQ (voiceCloud.getKey(), 60);
     EXPECT_TRUE (voiceCloud.isCopying());
 
@@ -373,7 +384,7 @@ TEST_F (MTalvoraTest, VoicePlaybackAtUnitRateIsTheCloud)
 
     // The note start and the playback allocate nothing (audio thread).
     test::RealtimeGuard guard;
-    voiceCloud.takeOver (*pool, MTalvora::noteCopy);
+    voiceCloud.takeOver (*pool, MTalvora::noteCopy, engine.getSound());
     for (int b = 0; b < 38; ++b)
     {
         float left[n] = {}, right[n] = {};
@@ -403,7 +414,7 @@ TEST_F (MTalvoraTest, VoicePlaybackRateTransposesTheCloud)
 
     auto voicePlayer = makeVoiceCloud();
     auto& voiceCloud = *voicePlayer;
-    voiceCloud.takeOver (*pool, MTalvora::noteCopy);
+    voiceCloud.takeOver (*pool, MTalvora::noteCopy, engine.getSound());
 
     float rates[n];
     std::fill (rates, rates + n, 1.5f);
@@ -429,15 +440,15 @@ TEST_F (MTalvoraTest, SettingsUpdateWhilePlayingRampsAndKeepsTheHistory)
     auto pool = makePoolCloud();
     pool->runJob();
     auto voiceCloud = makeVoiceCloud();
-    voiceCloud->takeOver (*pool, MTalvora::noteCopy);
+    voiceCloud->takeOver (*pool, MTalvora::noteCopy, engine.getSound());
     std::vector<float> out;
     renderBlocks (*voiceCloud, 4, out);
     const int writePos = voiceCloud->getNetwork().getStore (0).getWritePos();
     const int missing = voiceCloud->getNetwork().getStore (0).missingBlocks();
     ASSERT_GT (missing, 0);
 
-    engine.sound.talvora.density = 1;
-    voiceCloud->copyFrom (nullptr, MTalvora::settingsCopy);
+    engine.changeSound ([] (SoundSettings& s) { s.talvora.density = 1; });
+    voiceCloud->copyFrom (nullptr, MTalvora::settingsCopy, engine.getSound());
 
     // The new density fades in; nothing restarts and the copy goes on.
     EXPECT_EQ (voiceCloud->getOutputGain().target, 1.0f);
@@ -448,7 +459,7 @@ TEST_F (MTalvoraTest, SettingsUpdateWhilePlayingRampsAndKeepsTheHistory)
     EXPECT_EQ (voiceCloud->getKey(), 60);
 
     // A new note jumps to the density at once.
-    voiceCloud->takeOver (*pool, MTalvora::legatoCopy);
+    voiceCloud->takeOver (*pool, MTalvora::legatoCopy, engine.getSound());
     EXPECT_FALSE (voiceCloud->getOutputGain().isRamping());
     EXPECT_EQ (voiceCloud->getOutputGain().current, 1.0f);
 }
@@ -468,7 +479,7 @@ TEST_F (MTalvoraTest, OutputStaysFiniteAndBoundedForRandomSettings)
     for (int round = 0; round < 6; ++round)
     {
         SCOPED_TRACE (round);
-        auto& s = engine.sound;
+        SoundSettings s = engine.getSound();
         auto& t = s.talvora;
         t.density = random.nextInt ({ -3, 40 });
         t.renderMs = random.nextBool() ? pick (0.0f, 60.0f) : 20.0f;
@@ -484,6 +495,7 @@ TEST_F (MTalvoraTest, OutputStaysFiniteAndBoundedForRandomSettings)
         t.windowed = random.nextBool();
         t.widthPercent = pick (-10.0f, 120.0f);
         s.oscillators[1].wave = random.nextInt (4) == 0 ? OscillatorWave::dirac : OscillatorWave::sine;
+        engine.changeSound ([&s] (SoundSettings& sound) { sound = s; });
 
         auto cloud = makePoolCloud (random.nextInt ({ 21, 109 }));
         cloud->runJob();

@@ -244,7 +244,7 @@ TEST (ModelTableTest, StoredTimesOfAnotherModelAreUndoneWhenTheModelIsNamedAgain
     ModelTable table;
     auto edited = ModelTable::getSteadyTimes();
     edited[3] = 123.0f; // an unsaved edit
-    table.getTimes (0) = edited;
+    table.setTimes (0, edited);
 
     ModelTable::Times stored {};
     stored.fill (7.0f);
@@ -281,11 +281,11 @@ TEST (ModelTableTest, RandomWalkStaysWithinFiveMsAndReflects)
         EXPECT_NE (table.getTimes (0)[(size_t) i], before[(size_t) i]);
     }
 
-    auto& row = table.getTimes (0);
+    const auto& row = table.getTimes (0);
     for (int round = 0; round < 200; ++round)
     {
-        row[0] = 0.5f;
-        row[1] = 9999.5f;
+        table.setTime (0, 0, 0.5f);
+        table.setTime (0, 1, 9999.5f);
         table.randomise (0, random);
         EXPECT_GE (row[0], 0.0f);
         EXPECT_LE (row[1], 10000.0f);
@@ -293,10 +293,10 @@ TEST (ModelTableTest, RandomWalkStaysWithinFiveMsAndReflects)
 
     // Times from a model file or a stored sound may lie far outside the range
     // (or be no number at all): the walk brings them back inside it.
-    row[0] = 25000.0f;
-    row[1] = -3.0f;
-    row[2] = std::numeric_limits<float>::quiet_NaN();
-    row[3] = std::numeric_limits<float>::infinity();
+    table.setTime (0, 0, 25000.0f);
+    table.setTime (0, 1, -3.0f);
+    table.setTime (0, 2, std::numeric_limits<float>::quiet_NaN());
+    table.setTime (0, 3, std::numeric_limits<float>::infinity());
     table.randomise (0, random);
     for (int i = 0; i < 4; ++i)
     {

@@ -53,7 +53,7 @@ juce::AudioBuffer<float> renderNotes (std::vector<RenderNote> notes, double seco
     const bool ok = OfflineRenderer::render (options, result, error, [&] (GlissaroAudioProcessor& p)
     {
         auto& engine = p.getEngine();
-        sineSound (engine.sound);
+        engine.changeSound (sineSound);
         if (setUp)
             setUp (engine);
     });
@@ -115,7 +115,7 @@ TEST (SynthVoicePitch, ASecondNoteGlidesFromTheFoldedInterval)
     for (const auto& c : cases)
     {
         const auto out = renderNotes ({ { c.previousKey, 0.0, 0.1, 100 }, { c.key, 0.2, 2.0, 100 } }, 1.2, 44100.0,
-                                      [] (MEngine& e) { e.sound.glideMs = 500.0f; });
+                                      [] (MEngine& e) { e.changeSound ([] (SoundSettings& s) { s.glideMs = 500.0f; }); });
         const double target = 440.0 * std::pow (2.0, (c.key - 69) / 12.0);
         const int start = (int) (0.2 * 44100);
         const double early = cents (estimateFrequency (channel (out, start + 1, c.window), 44100.0), target);
@@ -172,8 +172,11 @@ TEST (SynthVoiceLevel, VelocityLevelsAsATable)
     // Rendered: amount 100 with sensitivity 0 scales the level by velocity / 128.
     auto setUp = [] (MEngine& e)
     {
-        e.sound.velocity.amountPercent = 100.0f;
-        e.sound.velocity.curve.build (0.0f);
+        e.changeSound ([] (SoundSettings& s)
+        {
+            s.velocity.amountPercent = 100.0f;
+            s.velocity.curve.build (0.0f);
+        });
     };
     const auto loud = renderNotes ({ { 69, 0.0, 1.0, 127 } }, 0.5, 44100.0, setUp);
     const auto soft = renderNotes ({ { 69, 0.0, 1.0, 32 } }, 0.5, 44100.0, setUp);
@@ -187,7 +190,7 @@ TEST (SynthVoiceLevel, ReleaseFollowsEnv1Release)
     {
         const double off = 0.3;
         const auto out = renderNotes ({ { 69, 0.0, off, 100 } }, 1.2, 44100.0,
-                                      [&] (MEngine& e) { e.sound.env1[1].releaseMs = releaseMs; });
+                                      [&] (MEngine& e) { e.changeSound ([&] (SoundSettings& s) { s.env1[1].releaseMs = releaseMs; }); });
         const int offSample = (int) (off * 44100);
         const int releaseSamples = (int) (releaseMs * 44.1f);
         const double held = rms (out.getReadPointer (0, offSample - 4410), 4410);
@@ -211,8 +214,11 @@ TEST (SynthVoiceLevel, DryGainAtTheSilenceThresholdIsExactlySilent)
     // With the filter off: the open filter's denormal guard is not silence.
     const auto out = renderNotes ({ { 69, 0.0, 1.0, 100 } }, 0.2, 44100.0, [] (MEngine& e)
     {
-        e.sound.mix.dryGain = 0.0002f;
-        e.sound.vcf.on = false;
+        e.changeSound ([] (SoundSettings& s)
+        {
+            s.mix.dryGain = 0.0002f;
+            s.vcf.on = false;
+        });
     });
     EXPECT_EQ (peak (out.getReadPointer (0), out.getNumSamples()), 0.0);
 }
@@ -224,7 +230,7 @@ struct DirectEngine
     explicit DirectEngine (double rate = 44100.0)
     {
         engine.prepare (rate, 512);
-        sineSound (engine.sound);
+        engine.changeSound (sineSound);
     }
 
     void play (juce::MidiBuffer& midi, int samples = 512)
@@ -312,12 +318,15 @@ TEST (SynthVoiceChord, SixteenVoicesOfEveryWaveStayBoundedWithoutAllocating)
 
     for (int wave = 0; wave < OscillatorWave::numWaves; ++wave)
     {
-        auto& oscillators = d.engine.sound.oscillators;
-        oscillators[0].wave = wave;
-        oscillators[1] = oscillators[0];
-        oscillators[1].coarse = 7.0f;
-        oscillators[1].fine = 3.0f;
-        oscillators[1].shape = 50.0f;
+        d.engine.changeSound ([wave] (SoundSettings& s)
+        {
+            auto& oscillators = s.oscillators;
+            oscillators[0].wave = wave;
+            oscillators[1] = oscillators[0];
+            oscillators[1].coarse = 7.0f;
+            oscillators[1].fine = 3.0f;
+            oscillators[1].shape = 50.0f;
+        });
 
         double maxPeak = 0.0;
         bool finite = true;
@@ -373,7 +382,7 @@ TEST (SynthVoiceFilter, TheFilterModeShapesASawsSpectrum)
         DirectEngine d (rate);
         d.vm.setMaxVoices (1);
         d.engine.setNumVoices (1);
-        d.engine.sound.oscillators[0].wave = OscillatorWave::saw;
+        d.engine.changeSound ([] (SoundSettings& s) { s.oscillators[0].wave = OscillatorWave::saw; });
 
         // 0.2 s after the first 0.05 s: whole periods of 110 Hz (22 of them).
         const int start = (int) (0.05 * rate), length = (int) (0.2 * rate);
@@ -386,9 +395,12 @@ TEST (SynthVoiceFilter, TheFilterModeShapesASawsSpectrum)
         std::vector<float> open;
         for (const auto& c : cases)
         {
-            d.engine.sound.vcf.on = c.on;
-            d.engine.sound.vcf.type = c.type;
-            d.engine.sound.vcf.cutoffHz = c.cutoffHz;
+            d.engine.changeSound ([&c] (SoundSettings& s)
+            {
+                s.vcf.on = c.on;
+                s.vcf.type = c.type;
+                s.vcf.cutoffHz = c.cutoffHz;
+            });
             const auto out = d.playNote (45, blocks);
             if (! c.on)
             {
@@ -439,8 +451,11 @@ TEST (SynthVoiceLevel, ALoadedSoundHandsEnv1RecordOneToTheSoundingNote)
     d.engine.setNumVoices (1);
 
     // A preset whose two Env-1 records differ (only a stored sound can do that).
-    d.engine.sound.env1[0].sustainDb = -3.0f;
-    d.engine.sound.env1[1].sustainDb = -12.0f;
+    d.engine.changeSound ([] (SoundSettings& s)
+    {
+        s.env1[0].sustainDb = -3.0f;
+        s.env1[1].sustainDb = -12.0f;
+    });
     TempFolder temp;
     const auto preset = temp.folder.getChildFile ("Two Records.tlv");
     {
@@ -448,8 +463,11 @@ TEST (SynthVoiceLevel, ALoadedSoundHandsEnv1RecordOneToTheSoundingNote)
         ASSERT_TRUE (out.openedOk());
         d.engine.writeState (out);
     }
-    for (auto& env1 : d.engine.sound.env1)
-        env1.sustainDb = 0.0f;
+    d.engine.changeSound ([] (SoundSettings& s)
+    {
+        for (auto& env1 : s.env1)
+            env1.sustainDb = 0.0f;
+    });
 
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::noteOn (1, 69, (juce::uint8) 100), 0);
@@ -486,12 +504,18 @@ TEST (SynthVoiceModulation, TheLfoMovesTheOscillatorsPitch)
 {
     // A 5 Hz sine LFO at a depth of d semitones swings note 69 by +-d.
     DirectEngine d;
-    d.engine.sound.lfo[0].wave = 1;
-    d.engine.sound.lfo[0].rateHz = 5.0f;
+    d.engine.changeSound ([] (SoundSettings& s)
+    {
+        s.lfo[0].wave = 1;
+        s.lfo[0].rateHz = 5.0f;
+    });
     for (float depth : { 0.0f, 1.0f })
     {
-        for (auto& osc : d.engine.sound.oscillators)
-            osc.lfoDepth = depth;
+        d.engine.changeSound ([depth] (SoundSettings& s)
+        {
+            for (auto& osc : s.oscillators)
+                osc.lfoDepth = depth;
+        });
         const auto out = d.playNote (69, 70);
 
         double low = 1e9, high = 0.0;

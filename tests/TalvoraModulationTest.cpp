@@ -12,13 +12,16 @@ struct ModulationFixture
 {
     ModulationFixture()
     {
-        auto& lfo = engine.sound.lfo[0];
-        lfo.wave = 1;   // sine
-        lfo.rateHz = 7.0f;
-        lfo.phaseDegrees = 45.0f;
-        auto& env2 = engine.sound.env2;
-        env2.stages[0].timeMs = 20.0f;
-        env2.repeat = false;
+        engine.changeSound ([] (SoundSettings& s)
+        {
+            auto& lfo = s.lfo[0];
+            lfo.wave = 1;   // sine
+            lfo.rateHz = 7.0f;
+            lfo.phaseDegrees = 45.0f;
+            auto& env2 = s.env2;
+            env2.stages[0].timeMs = 20.0f;
+            env2.repeat = false;
+        });
     }
 
     MEngine engine { nullptr };
@@ -37,9 +40,9 @@ TEST (TalvoraModulation, FromTheEngineItRestartsLikeItsOwnGenerators)
     m.update (nullptr, 0);
 
     LFO lfo (&f.engine);
-    lfo.copyFrom (f.engine.sound.lfo[0], 0);
+    lfo.copyFrom (f.engine.getSound().lfo[0], 0);
     StageEnvelope env2 (&f.engine);
-    env2.copyFrom (f.engine.sound.env2, 0);
+    env2.copyFrom (f.engine.getSound().env2, 0);
 
     float env1[64], lfoBlock[64], env2Block[64];
     std::fill (env1, env1 + 64, 0.5f);
@@ -77,7 +80,7 @@ TEST (TalvoraModulation, ACopyCarriesOnAndARefreshKeepsThePhase)
 
     // Mode 2 takes a new rate but keeps where the LFO is.
     const auto phase = copy.lfo.getPhase();
-    f.engine.sound.lfo[0].rateHz = 2.0f;
+    f.engine.changeSound ([] (SoundSettings& s) { s.lfo[0].rateHz = 2.0f; });
     copy.update (nullptr, 2);
     EXPECT_EQ (copy.lfo.getPhase(), phase);
     EXPECT_EQ (copy.lfo.getSettings().rateHz, 2.0f);

@@ -67,7 +67,7 @@ MEngine& getQuietEngine()
 
 void checkEngineRanges (MEngine& engine)
 {
-    const auto& s = engine.sound;
+    const auto s = engine.getSound();
     for (const auto& lfo : s.lfo)
         require (lfo.wave >= 0 && lfo.wave <= 7 && std::isfinite (lfo.rateHz));
     for (const auto& osc : s.oscillators)
@@ -81,7 +81,7 @@ void checkEngineRanges (MEngine& engine)
         require (std::isfinite (stage.timeMs) && std::isfinite (stage.levelPercent));
     require (std::isfinite (s.masterGain) && std::isfinite (s.mix.wetGain) && std::isfinite (s.mix.dryGain));
     require (finite (s.velocity.curve.gains.data(), s.velocity.curve.gains.size()));
-    const int model = engine.sound.talvora.modelIndex;
+    const int model = s.talvora.modelIndex;
     require (model >= 0 && model < ModelTable::maxModels);
     require (finite (engine.models.getTimes (model).data(), ModelTable::numTimes));
     require (engine.midiChannel.load() >= 0 && engine.midiChannel.load() <= 16);

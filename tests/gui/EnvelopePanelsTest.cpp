@@ -199,7 +199,7 @@ TEST_F (EnvelopeFixture, Env2ButtonsWriteAndThePanelFollowsTheCurrentStage)
         }
 
     // A stage the buttons cannot show leaves them alone but still binds the knobs.
-    engine.sound.env2.selectedStage = 7;
+    engine.changeSound ([] (SoundSettings& s) { s.env2.selectedStage = 7; });
     b.update();
     EXPECT_TRUE (b.stageButtons[3]->getToggleState());
     EXPECT_EQ (b.timeKnob->subIndex, 7);

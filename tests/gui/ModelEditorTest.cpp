@@ -72,7 +72,7 @@ struct ModelEditorFixture : SectionFixture
     }
 
     int current() { return (int) engine.getValue (P::talvType, 0); }
-    ModelTable::Times& times() { return engine.models.getTimes (current()); }
+    const ModelTable::Times& times() { return engine.models.getTimes (current()); }
 
     juce::File userModel (const juce::String& relativePath)
     {
@@ -230,7 +230,7 @@ TEST_F (ModelEditorFixture, RandomizeMovesEveryTimeLessThanFiveMillisecondsWithi
     setValues ({ { P::talvType, 0.0f } });
     auto& o = overlay();
     for (int i = 0; i < ModelTable::numTimes; ++i)
-        times()[(size_t) i] = i % 4 == 0 ? 0.0f : i % 4 == 1 ? 10000.0f : i % 4 == 2 ? 2.0f : 9998.0f;
+        engine.models.setTime (current(), i, i % 4 == 0 ? 0.0f : i % 4 == 1 ? 10000.0f : i % 4 == 2 ? 2.0f : 9998.0f);
     const auto before = times();
     o.update();
     TestWindow window (*editor);
@@ -314,7 +314,7 @@ TEST_F (ModelEditorFixture, SaveOfABuiltInModelProposesAFreeNameInTheUserModels)
     }
 
     // Saved in the user models: no question, written whole, and the new model is current.
-    times()[0] = 1234.5678f;
+    engine.models.setTime (current(), 0, 1234.5678f);
     dialogs->files = { second };
     choose (OverlayComponent::saveId);
     EXPECT_EQ (shownKinds().joinIntoString ("|"), "save Choose a file to save...");
@@ -332,7 +332,7 @@ TEST_F (ModelEditorFixture, SaveOverTheModelsOwnFileAsksFirst)
     const int index = engine.loadModel (mine);
     ASSERT_GE (index, 2);
     setValues ({ { P::talvType, (float) index } });
-    times()[0] = 77.0f;
+    engine.models.setTime (current(), 0, 77.0f);
     const int models = engine.getNumModels();
 
     dialogs->answers = { false };
@@ -400,11 +400,11 @@ TEST_F (ModelEditorFixture, PlotDrawsOneLinePerEchoAtItsArrivalTime)
 {
     // Lines land on pixel centres: the width is the last arrival plus the
     // first, so one pixel stands for one millisecond.
-    auto& row = engine.models.getTimes (0);
-    row = {};
+    ModelTable::Times row {};
     for (int i = 0; i < 8; ++i)
         row[(size_t) i] = 2.5f + 4.0f * (float) i;
     row[8] = 40.0f;
+    engine.models.setTimes (0, row);
     setValues ({ { P::talvType, 0.0f } });
 
     DelayResonseComponent frame;
@@ -445,7 +445,7 @@ TEST_F (ModelEditorFixture, PlotDrawsOneLinePerEchoAtItsArrivalTime)
 
     // A model of zeros has no span: its lines sit at the left edge, and
     // nothing else is drawn.
-    row = {};
+    engine.models.setTimes (0, {});
     setValues ({ { P::talvDensity, 3.0f } });
     frame.setSize (10, 6);
     frame.update();

@@ -98,7 +98,7 @@ void DelayEditComponent::labelTextChanged (juce::Label* label)
         if (cells[(size_t) i].get() != label)
             continue;
         const int model = (int) engine->getValue (P::talvType, 0);
-        engine->models.getTimes (model)[(size_t) i] = timeFromText (label->getText());
+        engine->models.setTime (model, i, timeFromText (label->getText()));
         engine->setValueNotifyingHost (P::renderRequest, 0.0f, 0);
         update();
         if (onTimeChanged)

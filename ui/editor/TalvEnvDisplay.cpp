@@ -42,7 +42,7 @@ void TalvEnvDisplay::refresh()
 
     const int w = (int) curve.size();
     const float h = (float) getHeight();
-    settingsCopy = engine->sound.env2;
+    settingsCopy = engine->getSound().env2;
     engine->renderTalvoraEnvelopePreview (curve.data(), w);
 
     float t[Env2Settings::numStages];
@@ -177,10 +177,10 @@ void TalvEnvDisplay::mouseDown (const juce::MouseEvent& e)
         const auto& area = stageAreas[i];
         if (area.getX() <= x && x < area.getRight() && area.getY() <= y && y < area.getBottom())
         {
-            if (i != engine->sound.env2.selectedStage)
+            if (i != (int) engine->getValue (P::env2Stage, 0))
             {
                 // The current stage is editor state: no host notification, no change message.
-                engine->sound.env2.selectedStage = i;
+                engine->setValue (P::env2Stage, (float) i, 0);
                 refresh();
                 updatePanel();
             }
