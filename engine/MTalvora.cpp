@@ -471,9 +471,9 @@ void MTalvora::copyFrom (const MTalvora* poolCloud, int mode, const SoundSetting
         sources.copyFrom (poolCloud->sources, mode);
         // The density always follows the engine's current value, so a voice
         // playing an older render still hears the number of taps now set.
-        auto rendered = poolCloud->settings;
-        rendered.density = sound.talvora.density;
-        applySettings (rendered, mode);
+        auto renderedSettings = poolCloud->settings;
+        renderedSettings.density = sound.talvora.density;
+        applySettings (renderedSettings, mode);
     }
     else
     {

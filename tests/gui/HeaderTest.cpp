@@ -360,8 +360,10 @@ TEST_F (HeaderFixture, TimerTakesTheMidiFlagAndShowsTheShareOfFinishedClouds)
         if (auto* cloud = pool.getCloud (1, key))
             clouds.add (cloud);
     ASSERT_GT (clouds.size(), 7);
-    for (int i = 0; i < clouds.size(); ++i)
-        clouds[i]->jobState = i < clouds.size() - 7 ? MTalvora::queued : MTalvora::rendered;
+    const int firstRendered = clouds.size() - 7;
+    int index = 0;
+    for (auto* cloud : clouds)
+        cloud->jobState = index++ < firstRendered ? MTalvora::queued : MTalvora::rendered;
 
     engine.talvoraActive = true;
     h.timerCallback();

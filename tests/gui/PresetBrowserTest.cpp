@@ -538,7 +538,9 @@ TEST_F (PresetBrowserFixture, DroppedFilesAreMovedOrCopiedAndNothingIsLostOnTheW
         {
             std::optional<test::ScopedFileSizeLimit> fullDisk;
             if (c.diskFull)
+            {
                 ASSERT_TRUE (fullDisk.emplace (3).isApplied());
+            }
             target->itemDropped (details, 0);
         }
         juce::ModifierKeys::currentModifiers = {};
