@@ -62,33 +62,40 @@ bool BankRender::render (const juce::File& preset, const std::vector<int>& keys,
     {
         auto& engine = processor.getEngine();
         loaded = engine.loadPresetFile (preset);
-        if (! loaded || ! engine.isTalvoraActive())
-            return;
-
-        // The played keys count as the most recently played, so the full
-        // re-render the load asked for renders their clouds first.
-        juce::String order;
-        for (const int key : keys)
-            order << key << ",";
-        engine.parseSortedNotes (order);
-        engine.runDeferredWork();
-        engine.requestStampedFullRender (true);
-
-        auto& pool = engine.getPool();
-        const auto start = juce::Time::getMillisecondCounter();
-        for (const int key : keys)
-            while (settled && ! pool.isSettled (key))
-            {
-                settled = juce::Time::getMillisecondCounter() - start < 600000u;
-                juce::Thread::sleep (2);
-            }
+        settled = loaded && waitForClouds (engine, keys, error);
     });
 
     if (! loaded)
         error = "cannot load " + preset.getFullPathName();
-    else if (! settled)
-        error = "the clouds of " + preset.getFullPathName() + " did not finish rendering";
     return rendered && loaded && settled;
+}
+
+bool BankRender::waitForClouds (MEngine& engine, const std::vector<int>& keys, juce::String& error)
+{
+    if (! engine.isTalvoraActive())
+        return true;
+
+    juce::String order;
+    for (const int key : keys)
+        order << key << ",";
+    engine.parseSortedNotes (order);
+    engine.runDeferredWork();
+    engine.requestStampedFullRender (true);
+
+    // A guard against a render that never ends, far beyond any preset's own time.
+    auto& pool = engine.getPool();
+    const auto start = juce::Time::getMillisecondCounter();
+    for (const int key : keys)
+        while (! pool.isSettled (key))
+        {
+            if (juce::Time::getMillisecondCounter() - start > 600000u)
+            {
+                error = "the delay clouds did not finish rendering";
+                return false;
+            }
+            juce::Thread::sleep (2);
+        }
+    return true;
 }
 
 juce::Array<juce::File> BankRender::listPresets (const juce::File& factoryPresetsFolder)

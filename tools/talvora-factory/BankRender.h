@@ -7,6 +7,8 @@
 
 namespace talvora
 {
+class MEngine;
+
 /** How the bank is auditioned, the same for the contact sheet, the checks
     and the benchmark: a C3 note and a C2-E3-G3-C4 chord at velocity 100 and
     48 kHz, held for a second and heard for 2.5 s, so attack, sustain and the
@@ -42,6 +44,13 @@ struct BankRender
         finish. */
     static bool render (const juce::File& preset, const std::vector<int>& keys, juce::AudioBuffer<float>& audio,
                         juce::String& error);
+
+    /** After a change that re-renders the clouds (a preset load): the keys
+        count as the most recently played, so their clouds render first, and
+        the call returns once those are rendered; the other keys' clouds are
+        left to the background. Nothing to wait for while the clouds are off.
+        False with error set when they do not finish. Message thread. */
+    static bool waitForClouds (MEngine& engine, const std::vector<int>& keys, juce::String& error);
 
     /** Every ".tlv" in the factory presets folder and its sub-folders, the
         root's first, then folder by folder, each in the order of the list the

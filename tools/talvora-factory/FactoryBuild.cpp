@@ -143,7 +143,12 @@ void writePreset (const PresetRecipe& recipe, const juce::File& presetsFolder, Q
         if (index < 0)
             errors.add (SourceText::where (recipe.file, recipe.modelLine, "no factory model is called \"" + recipe.model + "\""));
         else
-            writeEditorValue (engine, ParameterId::talvType, (float) index);
+        {
+            // As the model box: a model chosen while the clouds are off switches them on.
+            if (engine.getValue (ParameterId::talvActive, 0) <= 0.0f)
+                engine.setValueNotifyingHost (ParameterId::talvActive, 1.0f, 0);
+            engine.setValueNotifyingHost (ParameterId::talvType, (float) index, 0);
+        }
     }
 
     for (const auto& v : recipe.values)

@@ -13,7 +13,8 @@ namespace talvora
         # comment
         name = Warm Pad          (the file's base name)
         folder = Pads            (the recipe's folder; empty for the root)
-        model = Golden Swarm     (optional: a factory model, chosen as the model box does)
+        model = Golden Swarm     (optional: a factory model, chosen as the model box does,
+                                  which switches the clouds on)
         90 = 75                  (an engine value: ParameterId = value in its own units)
 */
 struct PresetRecipe
