@@ -51,22 +51,38 @@ bool usesClouds (const juce::File& preset)
     return p.engine.loadPresetFile (preset) && p.engine.isTalvoraActive();
 }
 
-void reportSlowest (benchmark::State& state, double seconds, const juce::File& preset, int counted)
+/** The slowest of the presets timed, reported as the benchmark's time and label. */
+struct Slowest
 {
-    state.SetIterationTime (seconds);
-    state.SetLabel ((preset.getParentDirectory().getFileName() + "/" + preset.getFileNameWithoutExtension()).toStdString());
-    state.counters["slowest_ms"] = seconds * 1000.0;
-    state.counters["presets"] = counted;
-}
+    double seconds = 0.0;
+    juce::File preset;
+    int counted = 0;
+
+    void add (const juce::File& p, double s)
+    {
+        ++counted;
+        if (s > seconds)
+        {
+            seconds = s;
+            preset = p;
+        }
+    }
+
+    void report (benchmark::State& state) const
+    {
+        state.SetIterationTime (seconds);
+        state.SetLabel ((preset.getParentDirectory().getFileName() + "/" + preset.getFileNameWithoutExtension()).toStdString());
+        state.counters["slowest_ms"] = seconds * 1000.0;
+        state.counters["presets"] = counted;
+    }
+};
 
 void BM_CloudPresetLoadUntilEveryCloudIsRendered (benchmark::State& state)
 {
     BuiltBank bank;
     for (auto _ : state)
     {
-        double slowest = 0.0;
-        juce::File slowestPreset;
-        int counted = 0;
+        Slowest slowest;
         for (const auto& preset : bank.presets)
         {
             if (! usesClouds (preset))
@@ -80,15 +96,9 @@ void BM_CloudPresetLoadUntilEveryCloudIsRendered (benchmark::State& state)
             p.engine.requestStampedFullRender (true);
             while (! pool.isSettled())
                 std::this_thread::sleep_for (std::chrono::milliseconds (1));
-            const double seconds = std::chrono::duration<double> (Clock::now() - start).count();
-            ++counted;
-            if (seconds > slowest)
-            {
-                slowest = seconds;
-                slowestPreset = preset;
-            }
+            slowest.add (preset, std::chrono::duration<double> (Clock::now() - start).count());
         }
-        reportSlowest (state, slowest, slowestPreset, counted);
+        slowest.report (state);
     }
 }
 
@@ -98,9 +108,7 @@ void BM_ClassicPresetLoad (benchmark::State& state)
     BuiltBank bank;
     for (auto _ : state)
     {
-        double slowest = 0.0;
-        juce::File slowestPreset;
-        int counted = 0;
+        Slowest slowest;
         for (const auto& preset : bank.presets)
         {
             if (usesClouds (preset))
@@ -114,14 +122,9 @@ void BM_ClassicPresetLoad (benchmark::State& state)
                 p.engine.loadPresetFile (preset);
                 seconds += std::chrono::duration<double> (Clock::now() - start).count() / loadsPerPreset;
             }
-            ++counted;
-            if (seconds > slowest)
-            {
-                slowest = seconds;
-                slowestPreset = preset;
-            }
+            slowest.add (preset, seconds);
         }
-        reportSlowest (state, slowest, slowestPreset, counted);
+        slowest.report (state);
     }
 }
 }
