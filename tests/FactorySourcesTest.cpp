@@ -74,6 +74,7 @@ TEST (FactoryBuild, EveryWrongSourceStopsTheBuildWithItsFileAndLineAndKeepsThePr
         { "above the slot's range", head + "28 = 30000  # cutoff\n", {}, "Wide.recipe:3: 30000 is outside the range of id 28 (16 .. 22050)" },
         { "below the slot's range", head + "90 = 5\n", {}, "Wide.recipe:3: 5 is outside the range of id 90 (10 .. 100)" },
         { "a switch without a slot", head + "26 = 2\n", {}, "Wide.recipe:3: 2 is outside the range of id 26 (0 .. 1)" },
+        { "the sustain pedal", head + "103 = 1\n", {}, "Wide.recipe:3: id 103 is the sustain pedal, which a sound does not keep" },
         { "the model by index", head + "95 = 2\n", {}, "Wide.recipe:3: id 95 picks a model by its place in the table; name it instead: model = NAME" },
         { "a model nobody made", head + "model = Cathedral\n", {}, "Wide.recipe:3: no factory model is called \"Cathedral\"" },
         { "no number", head + "28 = 1.5.2\n", {}, "Wide.recipe:3: the value of id 28 is not a number: \"1.5.2\"" },

@@ -42,6 +42,11 @@ std::optional<juce::Range<float>> recipeRange (MEngine& engine, int id, juce::St
         why = "id 99 asks for a re-render, which every value already does";
         return std::nullopt;
     }
+    if (id == ParameterId::sustainPedal)
+    {
+        why = "id 103 is the sustain pedal, which a sound does not keep";
+        return std::nullopt;
+    }
     if (const auto* slot = engine.getParameterSlot (id))
         return juce::Range<float> (slot->minimum, slot->maximum);
     if (isEditorSwitch (id))
