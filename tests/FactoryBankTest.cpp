@@ -79,6 +79,30 @@ struct ChordPrint
     }
 };
 
+/** Under ThreadSanitizer a preset's two renders take some fifteen seconds,
+    and the whole bank would take this tree a quarter of an hour: it plays the
+    first preset of each folder, which takes the same threads through both
+    paths (classic and clouds). The renders are the same sample for sample in
+    every tree, so the other trees' checks over the whole bank hold for this
+    one too. */
+#if defined(__SANITIZE_THREAD__)
+constexpr bool wholeBank = false;
+#else
+constexpr bool wholeBank = true;
+#endif
+
+juce::Array<juce::File> presetsToPlay (const juce::File& factoryPresets)
+{
+    auto presets = BankRender::listPresets (factoryPresets);
+    if (wholeBank)
+        return presets;
+    juce::Array<juce::File> firstOfEachFolder;
+    for (const auto& preset : presets)
+        if (firstOfEachFolder.isEmpty() || firstOfEachFolder.getLast().getParentDirectory() != preset.getParentDirectory())
+            firstOfEachFolder.add (preset);
+    return firstOfEachFolder;
+}
+
 /** Two presets closer than this sound alike to a listener: a copy with a
     knob nudged. Presets that differ in wave, filter family or envelope lie
     several dB apart. */
@@ -88,7 +112,7 @@ TEST (FactoryBank, EveryPresetLoadsAndPlaysItsNoteAndChordAtAPlayableLevelAndNoT
 {
     BuiltBank bank;
     ASSERT_TRUE (bank.root.isReady());
-    const auto presets = BankRender::listPresets (bank.presets);
+    const auto presets = presetsToPlay (bank.presets);
     ASSERT_TRUE (presets.contains (bank.presets.getChildFile ("New Sound.tlv")));
 
     std::vector<ChordPrint> prints;
@@ -154,21 +178,22 @@ TEST (FactoryBank, EveryModelIsInTheTableAndAPresetThatNamesOnePlaysItsTimes)
     // Every recipe that names a model: the cloud its preset renders for C3
     // delays each tap by that model's time, all scaled alike by the size.
     const auto sources = juce::File (TALVORA_SOURCE_DIR).getChildFile ("resources/factory/presets");
+    const auto played = presetsToPlay (bank.presets);
     for (const auto& recipeFile : PresetRecipe::find (sources))
     {
         juce::StringArray errors;
         const auto parent = recipeFile.getParentDirectory();
         const auto recipe = PresetRecipe::read (recipeFile, parent == sources ? juce::String() : parent.getRelativePathFrom (sources), errors);
         ASSERT_TRUE (recipe.has_value()) << errors.joinIntoString ("\n");
-        if (recipe->model.isEmpty())
+        const auto preset = (recipe->folder.isEmpty() ? bank.presets : bank.presets.getChildFile (recipe->folder))
+                                .getChildFile (recipe->name + ".tlv");
+        if (recipe->model.isEmpty() || ! played.contains (preset))
             continue;
         SCOPED_TRACE (recipe->name);
 
         GlissaroAudioProcessor processor;
         auto& engine = processor.getEngine();
         processor.prepareToPlay (BankRender::sampleRate, 512);
-        const auto preset = (recipe->folder.isEmpty() ? bank.presets : bank.presets.getChildFile (recipe->folder))
-                                .getChildFile (recipe->name + ".tlv");
         ASSERT_TRUE (engine.loadPresetFile (preset));
         juce::String error;
         ASSERT_TRUE (BankRender::waitForClouds (engine, { 60 }, error)) << error;

@@ -94,9 +94,10 @@ private:
 
 bool writeModels (const std::vector<ModelSource>& models, const juce::File& folder, juce::StringArray& errors)
 {
+    const ModelTable builtIn;
     for (const auto& model : models)
     {
-        if (model.name == ModelTable().getModelName (0) || model.name == ModelTable().getModelName (1))
+        if (model.name == builtIn.getModelName (0) || model.name == builtIn.getModelName (1))
         {
             errors.add (SourceText::where (model.file, 0, "a built-in model has this name already"));
             continue;
