@@ -164,6 +164,11 @@ juce::String getFactoryUsage()
            "      contains TEXT (ignoring case); give it again for more. Nothing in the home folder\n"
            "      is read or written.\n"
            "  talvora-factory --help\n"
+           "A recipe (UTF-8, one statement a line, '#' starts a comment): 'name = NAME' (its file's\n"
+           "name), 'folder = FOLDER' (its folder; empty at the root), optionally 'model = MODEL' (a\n"
+           "factory or built-in model, chosen as the model box does, which switches the clouds on),\n"
+           "then 'ID = VALUE' lines: engine values on top of the initial sound, in the order written,\n"
+           "as talvora-render --value sets them. A model source: '#' comments and 32 times in ms.\n"
            "The tool is build/<tree>/tools/talvora-factory, e.g. build/release/tools/talvora-factory.\n";
 }
 
