@@ -380,17 +380,25 @@ MTalvora* MTalvoraPool::getCloud (int row, int key) const noexcept
 
 bool MTalvoraPool::isSettled() const noexcept
 {
+    for (int key = 0; key < numKeys; ++key)
+        if (! isSettled (key))
+            return false;
+    return true;
+}
+
+bool MTalvoraPool::isSettled (int key) const noexcept
+{
+    if (! juce::isPositiveAndBelow (key, numKeys))
+        return true;
+
     ReaderScope reading (slotReaders);
-    for (auto& slot : clouds[1])
+    if (auto* cloud = clouds[1][(size_t) key].load())
     {
-        if (auto* cloud = slot.load())
-        {
-            // A rendered cloud with requests is rendered again at the next round.
-            const int state = cloud->jobState.load();
-            if (state == MTalvora::queued
-                || ((state == MTalvora::idle || state == MTalvora::rendered) && cloud->renderRequests.load() >= 1))
-                return false;
-        }
+        // A rendered cloud with requests is rendered again at the next round.
+        const int state = cloud->jobState.load();
+        if (state == MTalvora::queued
+            || ((state == MTalvora::idle || state == MTalvora::rendered) && cloud->renderRequests.load() >= 1))
+            return false;
     }
     return true;
 }

@@ -101,6 +101,9 @@ public:
     /** Nothing queued, running or asked for; a rendered cloud waiting to be
         swapped in counts as done unless it was asked for again since. */
     bool isSettled() const noexcept;
+    /** The same for one key's cloud (true outside the keyboard range): an
+        offline render that plays a few keys waits for those alone. */
+    bool isSettled (int key) const noexcept;
     /** Bytes of every pool cloud's delay stores. */
     size_t getStoreBytes() const noexcept;
 

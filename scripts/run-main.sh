@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds Talvora, installs the plug-ins into ~/.vst3 and
-# ~/.vst, and renders a short demo phrase to out/talvora-demo.wav (the classic
-# voice) and out/talvora-cloud-demo.wav (with the delay clouds).
+# ~/.vst and the factory presets, models and samples into the content folder
+# (scripts/install-factory-content.sh), and renders a short demo phrase to
+# out/talvora-demo.wav (the classic voice) and out/talvora-cloud-demo.wav
+# (with the delay clouds).
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$ROOT"
@@ -15,6 +17,9 @@ rm -rf "$HOME/.vst3/Talvora.vst3"
 cp -R "$ARTEFACTS/VST3/Talvora.vst3" "$HOME/.vst3/"
 cp "$ARTEFACTS/VST/libTalvora.so" "$HOME/.vst/Talvora.so"
 echo "Installed $HOME/.vst3/Talvora.vst3 and $HOME/.vst/Talvora.so"
+
+# The build made the factory content in build/release/factory.
+bash scripts/install-factory-content.sh build/release/factory
 
 mkdir -p out
 build/release/tools/talvora-render --out out/talvora-demo.wav --seconds 4 \

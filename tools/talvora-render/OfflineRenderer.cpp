@@ -1,8 +1,8 @@
 #include "tools/talvora-render/OfflineRenderer.h"
+#include "tools/talvora-render/EditorValueWrite.h"
 #include "engine/GlissaroAudioProcessor.h"
 #include "engine/GlobalSettings.h"
 #include "engine/MTalvoraPool.h"
-#include "engine/ParameterId.h"
 #include "platform/AtomicFileWriter.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -83,27 +83,6 @@ bool writeHostValue (MEngine& engine, const RenderParam& param, juce::String& er
     error = prefix + " \"" + slot.name + "\"" + why + "; use --value " + juce::String (slot.parameterId) + "=VALUE";
     return false;
 }
-
-/** An editor write, followed by the re-render the editor asks for after it:
-    a control of a cloud-shaping value re-renders every key when it is let go,
-    and an edit no control covers sends the re-render request. */
-void writeEditorValue (MEngine& engine, const RenderValue& value)
-{
-    // The Env-2 stage values go to the selected stage, as on the editor's panel.
-    const bool stageValue = value.id >= ParameterId::env2StageOn && value.id <= ParameterId::env2Center
-                            && value.id != ParameterId::env2Stage;
-    const int subIndex = stageValue ? (int) engine.getValue (ParameterId::env2Stage, 0) : 0;
-    engine.setValueNotifyingHost (value.id, value.value, subIndex);
-    if (const auto* slot = engine.getParameterSlot (value.id))
-    {
-        if (slot->rendersTalvora)
-            engine.getPool().requestRender (false);
-    }
-    else if (value.id != ParameterId::renderRequest)
-    {
-        engine.setValueNotifyingHost (ParameterId::renderRequest, 0.0f, 0);
-    }
-}
 }
 
 bool OfflineRenderer::collectMidi (const RenderOptions& options, juce::MidiMessageSequence& sequence,
@@ -165,7 +144,7 @@ bool OfflineRenderer::render (const RenderOptions& options, const BlockSink& sin
             return false;
 
     for (const auto& v : options.values)
-        writeEditorValue (engine, v);
+        writeEditorValue (engine, v.id, v.value);
 
     if (beforePlaying)
         beforePlaying (processor);
@@ -269,11 +248,12 @@ struct ForwardingStream : juce::OutputStream
     juce::OutputStream& target;
 };
 
-std::unique_ptr<juce::AudioFormatWriter> createWavWriter (juce::OutputStream& out, double sampleRate)
+std::unique_ptr<juce::AudioFormatWriter> createWavWriter (juce::OutputStream& out, double sampleRate,
+                                                          int numChannels = 2, int bitsPerSample = 32)
 {
     juce::WavAudioFormat wav;
     return std::unique_ptr<juce::AudioFormatWriter> (
-        wav.createWriterFor (new ForwardingStream (out), sampleRate, 2, 32, {}, 0));
+        wav.createWriterFor (new ForwardingStream (out), sampleRate, (unsigned int) numChannels, bitsPerSample, {}, 0));
 }
 }
 
@@ -300,11 +280,11 @@ bool OfflineRenderer::renderToWav (const RenderOptions& options, juce::String& e
 }
 
 bool OfflineRenderer::writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate,
-                                juce::String& error)
+                                juce::String& error, int bitsPerSample)
 {
     const bool ok = writeFileAtomically (file, [&] (juce::OutputStream& out)
     {
-        auto writer = createWavWriter (out, sampleRate);
+        auto writer = createWavWriter (out, sampleRate, audio.getNumChannels(), bitsPerSample);
         if (writer == nullptr || ! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
             return false;
         return true;

@@ -49,8 +49,9 @@ public:
         False with error set when that takes longer than timeoutMs. */
     static bool waitForClouds (MEngine& engine, juce::String& error, int timeoutMs = 600000);
 
-    /** Writes a 32-bit float stereo WAV (through a temporary file). */
+    /** Writes a WAV of the buffer's channels (through a temporary file):
+        32-bit float, or integer samples of 16 or 24 bits. */
     static bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate,
-                          juce::String& error);
+                          juce::String& error, int bitsPerSample = 32);
 };
 }

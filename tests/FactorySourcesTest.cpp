@@ -1,0 +1,185 @@
+// The factory build: every wrong source stops it with its file and line and
+// leaves the previous build as it was; a good one writes files the program
+// loads back to what the sources say, and drops what the sources no longer have.
+
+#include "engine/GlissaroAudioProcessor.h"
+#include "engine/MEngine.h"
+#include "engine/ModelFile.h"
+#include "engine/ParameterId.h"
+#include "support/TempFolder.h"
+#include "tools/talvora-factory/FactoryBuild.h"
+#include "tools/talvora-factory/ScopedContentRoot.h"
+
+#include <gtest/gtest.h>
+
+namespace talvora
+{
+namespace
+{
+namespace P = ParameterId;
+
+/** A sources folder (presets/ and models/) and an output folder beside it. */
+struct FactorySources
+{
+    test::TempFolder temp;
+    juce::File sources = temp.folder.getChildFile ("factory"), out = temp.folder.getChildFile ("built");
+
+    juce::File recipe (const juce::String& relativePath, const juce::String& text) const
+    {
+        return write ("presets/" + relativePath, text);
+    }
+
+    juce::File model (const juce::String& name, const juce::String& text) const
+    {
+        return write ("models/" + name + ".model", text);
+    }
+
+    juce::File write (const juce::String& relativePath, const juce::String& text) const
+    {
+        sources.getChildFile (relativePath).getParentDirectory().createDirectory();
+        return temp.write ("factory/" + relativePath, text);
+    }
+
+    bool build (juce::StringArray& errors) const
+    {
+        juce::StringArray notes;
+        return FactoryBuild::run (sources, out, errors, notes);
+    }
+
+    juce::File built (const juce::String& relativePath) const { return out.getChildFile (relativePath); }
+};
+
+juce::String times (float first, float step)
+{
+    juce::StringArray values;
+    for (int i = 0; i < 32; ++i)
+        values.add (juce::String (first + step * (float) i));
+    return values.joinIntoString (", ");
+}
+
+TEST (FactoryBuild, EveryWrongSourceStopsTheBuildWithItsFileAndLineAndKeepsThePreviousBuild)
+{
+    struct Case
+    {
+        const char* what;
+        juce::String recipe;   // Pads/Wide.recipe
+        juce::String model;    // models/<modelName>.model, "" for none
+        juce::String expected; // the complaint from the file's name on
+        juce::String modelName = "Hall";
+    };
+    const juce::String head = "name = Wide\nfolder = Pads\n";
+    const Case cases[] = {
+        { "an id no value has", head + "5 = 1\n", {}, "Wide.recipe:3: unknown id 5: no control of the editor sets it" },
+        { "an id beyond the table", head + "# comment\n109 = 1\n", {}, "Wide.recipe:4: unknown id 109: no control of the editor sets it" },
+        { "above the slot's range", head + "28 = 30000  # cutoff\n", {}, "Wide.recipe:3: 30000 is outside the range of id 28 (16 .. 22050)" },
+        { "below the slot's range", head + "90 = 5\n", {}, "Wide.recipe:3: 5 is outside the range of id 90 (10 .. 100)" },
+        { "a switch without a slot", head + "26 = 2\n", {}, "Wide.recipe:3: 2 is outside the range of id 26 (0 .. 1)" },
+        { "the sustain pedal", head + "103 = 1\n", {}, "Wide.recipe:3: id 103 is the sustain pedal, which a sound does not keep" },
+        { "the model by index", head + "95 = 2\n", {}, "Wide.recipe:3: id 95 picks a model by its place in the table; name it instead: model = NAME" },
+        { "a model nobody made", head + "model = Cathedral\n", {}, "Wide.recipe:3: no factory model is called \"Cathedral\"" },
+        { "no number", head + "28 = 1.5.2\n", {}, "Wide.recipe:3: the value of id 28 is not a number: \"1.5.2\"" },
+        { "no equals sign", head + "28 500\n", {}, "Wide.recipe:3: expected \"key = value\"" },
+        { "an unknown key", head + "colour = red\n", {}, "Wide.recipe:3: unknown key \"colour\" (name, folder, model or an engine value id)" },
+        { "no name", "folder = Pads\n", {}, "Wide.recipe: \"name\" is missing" },
+        { "another name", "name = Narrow\nfolder = Pads\n", {}, "Wide.recipe:1: the name \"Narrow\" differs from the file's name \"Wide\"" },
+        { "another folder", "name = Wide\nfolder = Leads\n", {}, "Wide.recipe:2: the folder \"Leads\" differs from the recipe's folder \"Pads\"" },
+        { "the folder twice", head + "folder = Pads\n", {}, "Wide.recipe:3: \"folder\" is given twice (first on line 2)" },
+        { "a short model", head, "# hall\n1, 2, 3\n", "Hall.model:2: 3 times; a model has exactly 32" },
+        { "a time too long", head, "# hall\n" + times (10.0f, 10.0f).replace ("320", "10400"), "Hall.model:2: 10400 ms is outside 0..10000 ms" },
+        { "a time that is no number", head, times (1.0f, 1.0f).replace ("17", "17ms"), "Hall.model:1: \"17ms\" is not a number of ms" },
+        { "a built-in model's name", head, times (1.0f, 1.0f), "steady.model: a built-in model has this name already", "steady" },
+    };
+
+    FactorySources f;
+    f.recipe ("Pads/Wide.recipe", head);
+    juce::StringArray errors;
+    ASSERT_TRUE (f.build (errors)) << errors.joinIntoString ("\n");
+    const auto previous = f.built ("Factory Presets/Pads/Wide.tlv");
+    ASSERT_TRUE (previous.existsAsFile());
+    const auto previousTime = previous.getLastModificationTime();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        f.sources.getChildFile ("models").deleteRecursively();
+        f.recipe ("Pads/Wide.recipe", c.recipe);
+        if (c.model.isNotEmpty())
+            f.model (c.modelName, c.model);
+
+        errors.clear();
+        EXPECT_FALSE (f.build (errors));
+        ASSERT_EQ (errors.size(), 1) << errors.joinIntoString ("\n");
+        const auto expectedFile = c.model.isNotEmpty() ? f.sources.getChildFile ("models/" + c.modelName + ".model")
+                                                       : f.sources.getChildFile ("presets/Pads/Wide.recipe");
+        EXPECT_TRUE (errors[0].startsWith (expectedFile.getFullPathName() + ":")) << errors[0];
+        EXPECT_TRUE (errors[0].endsWith (c.expected)) << errors[0];
+        EXPECT_EQ (previous.getLastModificationTime(), previousTime) << "the previous build stays";
+        EXPECT_FALSE (f.out.getSiblingFile ("built.building").exists());
+    }
+}
+
+TEST (FactoryBuild, WritesFilesTheProgramLoadsBackToWhatTheSourcesSay)
+{
+    FactorySources f;
+    f.model ("Slow Comb", "# a comb\n" + times (10.0f, 12.5f));
+    f.recipe ("New Sound.recipe", "name = New Sound\nfolder =\n");
+    // Env-2 stage values go to the stage chosen last, as on the editor's panel.
+    f.recipe ("Keys/Stages.recipe", "name = Stages\nfolder = Keys\n23 = 3\n18 = 1234\n23 = 1\n19 = 40\n58 = 11\n");
+    f.recipe ("Pads/Comb.recipe", "name = Comb\nfolder = Pads\nmodel = Slow Comb  # switches the clouds on\n90 = 75\n");
+    f.recipe ("Pads/Gone.recipe", "name = Gone\nfolder = Pads\n");
+
+    juce::StringArray errors;
+    ASSERT_TRUE (f.build (errors)) << errors.joinIntoString ("\n");
+
+    // The model file is the model writer's text of the source's times.
+    ModelFile::Times expected {};
+    for (int i = 0; i < 32; ++i)
+        expected[(size_t) i] = 10.0f + 12.5f * (float) i;
+    EXPECT_EQ (f.built ("Factory Models/Slow Comb.txt").loadFileAsString(), ModelFile::format (expected));
+    EXPECT_EQ (f.built ("Factory Samples").findChildFiles (juce::File::findFiles, false, "*.wav").size(), 4);
+
+    {
+        test::TempFolder home;
+        ScopedContentRoot root (home.folder, f.out);
+        ASSERT_TRUE (root.isReady());
+
+        // "New Sound" is the initial sound, byte for byte as a new engine saves it.
+        GlissaroAudioProcessor fresh;
+        auto& initial = fresh.getEngine();
+        initial.setPresetFolder (juce::File());
+        const auto saved = home.folder.getChildFile ("New Sound.tlv");
+        ASSERT_TRUE (initial.savePreset (saved));
+        EXPECT_EQ (f.built ("Factory Presets/New Sound.tlv").loadFileAsString(), saved.loadFileAsString());
+
+        GlissaroAudioProcessor processor;
+        auto& engine = processor.getEngine();
+        ASSERT_TRUE (engine.loadPresetFile (f.built ("Factory Presets/Keys/Stages.tlv")));
+        EXPECT_EQ (engine.getPresetName(), "Stages");
+        EXPECT_FLOAT_EQ (engine.getValue (P::env2Time, 3), 1234.0f);
+        EXPECT_FLOAT_EQ (engine.getValue (P::env2Level, 1), 40.0f);
+        EXPECT_FLOAT_EQ (engine.getValue (P::vco1Wave, 0), 11.0f);
+        EXPECT_FLOAT_EQ (engine.getValue (P::vco2Wave, 0), 12.0f) << "Dirac switches the other oscillator off";
+        EXPECT_FLOAT_EQ (engine.getValue (P::talvActive, 0), 0.0f);
+
+        ASSERT_TRUE (engine.loadPresetFile (f.built ("Factory Presets/Pads/Comb.tlv")));
+        const int model = (int) engine.getValue (P::talvType, 0);
+        EXPECT_EQ (engine.getModelName (model), "Slow Comb");
+        EXPECT_EQ (engine.models.getTimes (model), *ModelFile::read (f.built ("Factory Models/Slow Comb.txt")));
+        EXPECT_FLOAT_EQ (engine.getValue (P::talvActive, 0), 1.0f);
+        EXPECT_FLOAT_EQ (engine.getValue (P::talvSize, 0), 75.0f);
+
+        // Nothing of where it was built: the same files come out of every build tree.
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (f.built ("Factory Presets/Pads/Comb.tlv").loadFileAsData (bytes));
+        const std::string data (static_cast<const char*> (bytes.getData()), bytes.getSize());
+        EXPECT_EQ (data.find (f.temp.folder.getFileName().toStdString()), std::string::npos);
+    }
+
+    // A source taken away takes its file with it at the next build.
+    f.sources.getChildFile ("presets/Pads/Gone.recipe").deleteFile();
+    ASSERT_TRUE (f.build (errors)) << errors.joinIntoString ("\n");
+    EXPECT_FALSE (f.built ("Factory Presets/Pads/Gone.tlv").exists());
+    EXPECT_TRUE (f.built ("Factory Presets/Pads/Comb.tlv").existsAsFile());
+}
+}
+}
