@@ -105,7 +105,7 @@ bool writeModels (const std::vector<ModelSource>& models, const juce::File& fold
 
         // The model editor's save: the current row, written by the table's writer.
         ModelTable table;
-        table.getTimes (0) = model.times;
+        table.setTimes (0, model.times);
         bool writeFailed = false;
         const auto file = folder.getChildFile (model.name + ".txt");
         table.saveModel (0, file, {}, writeFailed);
