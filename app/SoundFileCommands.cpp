@@ -5,9 +5,9 @@
 
 #include "app/MainAppWindow.h"
 
-#include "engine/ContentFolders.h"
+#include "engine/persistence/ContentFolders.h"
 #include "engine/MEngine.h"
-#include "engine/PresetFileName.h"
+#include "engine/persistence/PresetFileName.h"
 #include "platform/DialogService.h"
 #include "ui/editor/HeaderComponent.h"
 

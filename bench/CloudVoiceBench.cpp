@@ -12,8 +12,8 @@
 
 #include "bench/BenchSupport.h"
 #include "engine/MEngine.h"
-#include "engine/ParameterId.h"
-#include "engine/VoiceManager.h"
+#include "engine/parameters/ParameterId.h"
+#include "engine/voices/VoiceManager.h"
 #include "tools/talvora-render/OfflineRenderer.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 
 #include "BenchSupport.h"
 
-#include "engine/ModelTable.h"
+#include "engine/persistence/ModelTable.h"
 #include "engine/dsp/DelayNetwork.h"
 
 #include <array>

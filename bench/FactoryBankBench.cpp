@@ -6,7 +6,7 @@
 #include "bench/ScratchHome.h"
 #include "engine/GlissaroAudioProcessor.h"
 #include "engine/MEngine.h"
-#include "engine/MTalvoraPool.h"
+#include "engine/clouds/MTalvoraPool.h"
 #include "tools/talvora-factory/BankRender.h"
 #include "tools/talvora-factory/ScopedContentRoot.h"
 

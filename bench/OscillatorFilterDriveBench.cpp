@@ -4,7 +4,7 @@
 
 #include "BenchSupport.h"
 
-#include "engine/ParameterId.h"
+#include "engine/parameters/ParameterId.h"
 #include "engine/dsp/DcBlocker.h"
 #include "engine/dsp/DriveEffect.h"
 #include "engine/dsp/LadderFilter.h"

@@ -5,8 +5,8 @@
 
 #include "bench/BenchSupport.h"
 #include "engine/MEngine.h"
-#include "engine/ParameterId.h"
-#include "engine/VoiceManager.h"
+#include "engine/parameters/ParameterId.h"
+#include "engine/voices/VoiceManager.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 
 #include "bench/BenchSupport.h"
 #include "engine/MEngine.h"
-#include "engine/MTalvora.h"
+#include "engine/clouds/MTalvora.h"
 #include "engine/dsp/DelayNetwork.h"
 
 #include <chrono>

@@ -4,9 +4,9 @@
 
 #include "bench/BenchSupport.h"
 #include "engine/MEngine.h"
-#include "engine/MTalvora.h"
-#include "engine/MTalvoraPool.h"
-#include "engine/ParameterId.h"
+#include "engine/clouds/MTalvora.h"
+#include "engine/clouds/MTalvoraPool.h"
+#include "engine/parameters/ParameterId.h"
 
 #include <chrono>
 #include <thread>

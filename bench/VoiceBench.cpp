@@ -4,7 +4,7 @@
 
 #include "bench/BenchSupport.h"
 #include "engine/MEngine.h"
-#include "engine/VoiceManager.h"
+#include "engine/voices/VoiceManager.h"
 
 namespace
 {

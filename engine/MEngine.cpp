@@ -1,9 +1,9 @@
 #include "engine/MEngine.h"
-#include "engine/EngineKeyTuning.h"
+#include "engine/parameters/EngineKeyTuning.h"
 #include "engine/GlobalSettings.h"
-#include "engine/MTalvoraPool.h"
-#include "engine/StateStream.h"
-#include "engine/VoiceManager.h"
+#include "engine/clouds/MTalvoraPool.h"
+#include "engine/persistence/StateStream.h"
+#include "engine/voices/VoiceManager.h"
 #include "engine/dsp/FactorySamples.h"
 #include "engine/dsp/WavetableBank.h"
 

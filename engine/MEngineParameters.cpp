@@ -3,10 +3,10 @@
 
 #include "engine/MEngine.h"
 #include "engine/GlobalSettings.h"
-#include "engine/MTalvoraPool.h"
-#include "engine/ParameterId.h"
-#include "engine/SettingsText.h"
-#include "engine/UnitCurve.h"
+#include "engine/clouds/MTalvoraPool.h"
+#include "engine/parameters/ParameterId.h"
+#include "engine/persistence/SettingsText.h"
+#include "engine/parameters/UnitCurve.h"
 #include "engine/dsp/FilterTypes.h"
 
 #include <cmath>

@@ -4,8 +4,8 @@
 
 #include "engine/MEngine.h"
 #include "engine/GlobalSettings.h"
-#include "engine/SettingsText.h"
-#include "engine/VoiceManager.h"
+#include "engine/persistence/SettingsText.h"
+#include "engine/voices/VoiceManager.h"
 #include "platform/AtomicFileWriter.h"
 #include "platform/ContentRoots.h"
 #include "platform/RunMode.h"

@@ -6,7 +6,7 @@
 // inside, which applies them before it leaves.
 
 #include "engine/MEngine.h"
-#include "engine/MTalvoraPool.h"
+#include "engine/clouds/MTalvoraPool.h"
 
 namespace talvora
 {

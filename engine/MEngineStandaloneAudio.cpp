@@ -2,7 +2,7 @@
 // of its own device manager, and the MIDI inputs feed its MIDI collector.
 
 #include "engine/MEngine.h"
-#include "engine/SavedDeviceState.h"
+#include "engine/persistence/SavedDeviceState.h"
 
 #include <cstdio>
 

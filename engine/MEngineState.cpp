@@ -3,9 +3,9 @@
 // the host's plug-in state and the content of preset files.
 
 #include "engine/MEngine.h"
-#include "engine/MTalvoraPool.h"
-#include "engine/ParameterId.h"
-#include "engine/VoiceManager.h"
+#include "engine/clouds/MTalvoraPool.h"
+#include "engine/parameters/ParameterId.h"
+#include "engine/voices/VoiceManager.h"
 #include "platform/RunMode.h"
 
 #include <cmath>

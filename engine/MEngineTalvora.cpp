@@ -1,6 +1,6 @@
 #include "engine/MEngine.h"
-#include "engine/MTalvoraPool.h"
-#include "engine/VoiceManager.h"
+#include "engine/clouds/MTalvoraPool.h"
+#include "engine/voices/VoiceManager.h"
 
 namespace talvora
 {

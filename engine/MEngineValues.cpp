@@ -3,9 +3,9 @@
 // a cloud reset or re-render, a voice-count change).
 
 #include "engine/MEngine.h"
-#include "engine/MTalvoraPool.h"
-#include "engine/ParameterId.h"
-#include "engine/VoiceManager.h"
+#include "engine/clouds/MTalvoraPool.h"
+#include "engine/parameters/ParameterId.h"
+#include "engine/voices/VoiceManager.h"
 #include "engine/GlobalSettings.h"
 #include "engine/dsp/ValueConversions.h"
 

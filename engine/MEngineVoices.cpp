@@ -2,7 +2,7 @@
 // tuning every oscillator reads.
 
 #include "engine/MEngine.h"
-#include "engine/EngineKeyTuning.h"
+#include "engine/parameters/EngineKeyTuning.h"
 #include "engine/dsp/FactorySamples.h"
 #include "engine/dsp/WavetableBank.h"
 

@@ -1,10 +1,10 @@
 #include "engine/GlissaroAudioProcessor.h"
-#include "engine/EditorMidiQueue.h"
+#include "engine/midi/EditorMidiQueue.h"
 #include "engine/GlobalSettings.h"
-#include "engine/MTalvoraPool.h"
-#include "engine/PendingMidiQueue.h"
-#include "engine/SynthVoice.h"
-#include "engine/VoiceManager.h"
+#include "engine/clouds/MTalvoraPool.h"
+#include "engine/midi/PendingMidiQueue.h"
+#include "engine/voices/SynthVoice.h"
+#include "engine/voices/VoiceManager.h"
 #include "support/RealtimeGuard.h"
 
 #include <gtest/gtest.h>

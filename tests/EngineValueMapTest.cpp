@@ -1,8 +1,8 @@
 #include "engine/GlissaroAudioProcessor.h"
 #include "engine/GlobalSettings.h"
-#include "engine/MTalvoraPool.h"
-#include "engine/ParameterId.h"
-#include "engine/VoiceManager.h"
+#include "engine/clouds/MTalvoraPool.h"
+#include "engine/parameters/ParameterId.h"
+#include "engine/voices/VoiceManager.h"
 #include "support/RealtimeGuard.h"
 
 #include <gtest/gtest.h>

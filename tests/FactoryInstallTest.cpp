@@ -2,7 +2,7 @@
 // where the engine looks for it, replaces what an earlier install put there,
 // drops what the build no longer has, and never touches a user's file.
 
-#include "engine/ContentFolders.h"
+#include "engine/persistence/ContentFolders.h"
 #include "platform/ContentRoots.h"
 #include "support/TempFolder.h"
 

@@ -4,8 +4,8 @@
 
 #include "engine/GlissaroAudioProcessor.h"
 #include "engine/MEngine.h"
-#include "engine/ModelFile.h"
-#include "engine/ParameterId.h"
+#include "engine/persistence/ModelFile.h"
+#include "engine/parameters/ParameterId.h"
 #include "support/TempFolder.h"
 #include "tools/talvora-factory/FactoryBuild.h"
 #include "tools/talvora-factory/ScopedContentRoot.h"

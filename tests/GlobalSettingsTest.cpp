@@ -1,6 +1,6 @@
 #include "engine/GlobalSettings.h"
 #include "engine/MEngine.h"
-#include "engine/VoiceManager.h"
+#include "engine/voices/VoiceManager.h"
 #include "platform/ContentRoots.h"
 #include "platform/RunMode.h"
 #include "support/TempFolder.h"

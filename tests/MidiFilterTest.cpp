@@ -1,4 +1,4 @@
-#include "engine/MidiFilter.h"
+#include "engine/midi/MidiFilter.h"
 
 #include <gtest/gtest.h>
 #include <array>

@@ -1,7 +1,7 @@
 #include "engine/GlissaroAudioProcessor.h"
 #include "engine/GlobalSettings.h"
-#include "engine/SettingsText.h"
-#include "engine/UnitCurve.h"
+#include "engine/persistence/SettingsText.h"
+#include "engine/parameters/UnitCurve.h"
 #include "engine/dsp/FilterTypes.h"
 
 #include <gtest/gtest.h>

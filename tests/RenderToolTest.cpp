@@ -1,6 +1,6 @@
 #include "engine/GlissaroAudioProcessor.h"
 #include "engine/GlobalSettings.h"
-#include "engine/StateStream.h"
+#include "engine/persistence/StateStream.h"
 #include "platform/SettingsStore.h"
 #include "support/SignalAnalysis.h"
 #include "support/WavFile.h"

@@ -6,11 +6,11 @@
 #include "engine/GlissaroAudioProcessor.h"
 #include "engine/GlobalSettings.h"
 #include "engine/MEngine.h"
-#include "engine/ParameterId.h"
+#include "engine/parameters/ParameterId.h"
 #include "engine/PublishedRecord.h"
-#include "engine/SynthVoice.h"
-#include "engine/UnitCurve.h"
-#include "engine/VoiceManager.h"
+#include "engine/voices/SynthVoice.h"
+#include "engine/parameters/UnitCurve.h"
+#include "engine/voices/VoiceManager.h"
 
 #include <gtest/gtest.h>
 #include <array>

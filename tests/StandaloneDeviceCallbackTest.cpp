@@ -4,7 +4,7 @@
 // loud the synthesizer is inside.
 
 #include "engine/MEngine.h"
-#include "engine/VoiceManager.h"
+#include "engine/voices/VoiceManager.h"
 
 #include <gtest/gtest.h>
 

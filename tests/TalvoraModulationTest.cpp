@@ -1,5 +1,5 @@
 #include "engine/MEngine.h"
-#include "engine/TalvoraModulation.h"
+#include "engine/voices/TalvoraModulation.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "engine/TuningTable.h"
+#include "engine/parameters/TuningTable.h"
 
 #include <gtest/gtest.h>
 #include <cmath>

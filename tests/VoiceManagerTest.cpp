@@ -1,7 +1,7 @@
 #include "engine/GlobalSettings.h"
 #include "engine/MEngine.h"
-#include "engine/MTalvoraPool.h"
-#include "engine/VoiceManager.h"
+#include "engine/clouds/MTalvoraPool.h"
+#include "engine/voices/VoiceManager.h"
 #include "platform/MillisecondClock.h"
 
 #include <gtest/gtest.h>

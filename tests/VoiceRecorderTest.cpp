@@ -1,6 +1,6 @@
 #include "engine/MEngine.h"
-#include "engine/VoiceManager.h"
-#include "engine/VoiceRecorder.h"
+#include "engine/voices/VoiceManager.h"
+#include "engine/voices/VoiceRecorder.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>

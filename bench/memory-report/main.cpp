@@ -10,9 +10,9 @@
 // engine existed (JUCE loaded, nothing built), and the peak (VmHWM) so far.
 
 #include "engine/MEngine.h"
-#include "engine/MTalvoraPool.h"
-#include "engine/ParameterId.h"
-#include "engine/VoiceManager.h"
+#include "engine/clouds/MTalvoraPool.h"
+#include "engine/parameters/ParameterId.h"
+#include "engine/voices/VoiceManager.h"
 #include "tools/talvora-render/OfflineRenderer.h"
 #include "bench/ScratchHome.h"
 

@@ -1,5 +1,5 @@
 #include "engine/dsp/CutoffBuffer.h"
-#include "engine/TuningTable.h"
+#include "engine/parameters/TuningTable.h"
 #include "engine/dsp/ControlMath.h"
 #include "engine/dsp/VectorOps.h"
 

@@ -1,5 +1,5 @@
 #include "engine/dsp/OscillatorSettings.h"
-#include "engine/ParameterId.h"
+#include "engine/parameters/ParameterId.h"
 #include "engine/dsp/ValueConversions.h"
 
 namespace talvora

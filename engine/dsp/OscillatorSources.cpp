@@ -1,5 +1,5 @@
 #include "engine/dsp/OscillatorSources.h"
-#include "engine/TuningTable.h"
+#include "engine/parameters/TuningTable.h"
 #include "engine/dsp/VectorOps.h"
 
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "aax/TalvoraAaxEffect.h"
 #include "aax/TalvoraAaxGUI.h"
 #include "aax/host/EffectLayout.h"
-#include "engine/StateStream.h"
+#include "engine/persistence/StateStream.h"
 #include "support/RealtimeGuard.h"
 
 #include <gtest/gtest.h>

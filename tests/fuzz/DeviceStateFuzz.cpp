@@ -3,7 +3,7 @@
 // it parses, to a device manager as its saved state. The device manager
 // offers no audio device types here, so only the reading is under test.
 
-#include "engine/SavedDeviceState.h"
+#include "engine/persistence/SavedDeviceState.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <cstdint>

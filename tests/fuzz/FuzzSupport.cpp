@@ -1,7 +1,7 @@
 #include "tests/fuzz/FuzzSupport.h"
 #include "engine/GlobalSettings.h"
 #include "engine/MEngine.h"
-#include "engine/MTalvoraPool.h"
+#include "engine/clouds/MTalvoraPool.h"
 #include "tests/support/RedirectedRoots.h"
 
 #include <cmath>

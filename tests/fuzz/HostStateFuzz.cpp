@@ -4,7 +4,7 @@
 // the values in the renderers' ranges and a state that reads back whole.
 
 #include "engine/GlissaroAudioProcessor.h"
-#include "engine/MTalvoraPool.h"
+#include "engine/clouds/MTalvoraPool.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <cstdint>

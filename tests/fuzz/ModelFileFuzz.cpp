@@ -2,7 +2,7 @@
 // model table as the engine loads the model folders. A model that loads has
 // 32 finite times, and its own text form loads again to the same text.
 
-#include "engine/ModelTable.h"
+#include "engine/persistence/ModelTable.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <cmath>

@@ -5,7 +5,7 @@
 
 #include "engine/GlobalSettings.h"
 #include "engine/MEngine.h"
-#include "engine/VoiceManager.h"
+#include "engine/voices/VoiceManager.h"
 #include "platform/SettingsStore.h"
 #include "tests/fuzz/FuzzSupport.h"
 

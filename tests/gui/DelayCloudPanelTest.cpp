@@ -2,14 +2,14 @@
 // synthesis on first, what the switches write in which order, and what update
 // shows and enables for the engine's values, the model list included.
 
-#include "engine/ParameterId.h"
-#include "engine/UnitCurve.h"
+#include "engine/parameters/ParameterId.h"
+#include "engine/parameters/UnitCurve.h"
 #include "support/Pixels.h"
 #include "support/Placement.h"
 #include "support/SectionFixture.h"
 #include "support/TestWindow.h"
 #include "tests/support/TempFolder.h"
-#include "ui/editor/GlissaroTalvoraComponent.h"
+#include "ui/editor/panels/GlissaroTalvoraComponent.h"
 
 #include <gtest/gtest.h>
 

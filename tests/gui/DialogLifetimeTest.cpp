@@ -6,10 +6,10 @@
 
 #include "app/MainAppWindow.h"
 #include "app/TalvoraApplication.h"
-#include "engine/ContentFolders.h"
+#include "engine/persistence/ContentFolders.h"
 #include "engine/GlissaroAudioProcessor.h"
 #include "engine/GlobalSettings.h"
-#include "engine/ParameterId.h"
+#include "engine/parameters/ParameterId.h"
 #include "platform/DialogService.h"
 #include "support/MessagePump.h"
 #include "support/TempFolder.h"
@@ -17,7 +17,7 @@
 #include "ui/editor/GlissaroAudioProcessorEditor.h"
 #include "ui/editor/HeaderComponent.h"
 #include "ui/editor/MainComponent.h"
-#include "ui/editor/PresetsComponent.h"
+#include "ui/editor/browser/PresetsComponent.h"
 #include "ui/widgets/RotaryKnob.h"
 
 #include <gtest/gtest.h>

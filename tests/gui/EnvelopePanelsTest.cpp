@@ -3,15 +3,15 @@
 // stage, what the displays draw from the engine's envelope values, and how
 // the ENV-2 display picks and edits stages by mouse.
 
-#include "engine/ParameterId.h"
-#include "engine/UnitCurve.h"
+#include "engine/parameters/ParameterId.h"
+#include "engine/parameters/UnitCurve.h"
 #include "support/Mouse.h"
 #include "support/Pixels.h"
 #include "support/Placement.h"
 #include "support/SectionFixture.h"
 #include "support/TestWindow.h"
-#include "ui/editor/TalvoraEnvelope.h"
-#include "ui/editor/VCAComponent.h"
+#include "ui/editor/panels/TalvoraEnvelope.h"
+#include "ui/editor/panels/VCAComponent.h"
 
 #include <gtest/gtest.h>
 

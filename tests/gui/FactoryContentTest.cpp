@@ -3,9 +3,9 @@
 // the browser's factory tree shows the category folders and choosing one
 // fills the header's menu, and the model box offers every factory model.
 
-#include "engine/ContentFolders.h"
+#include "engine/persistence/ContentFolders.h"
 #include "engine/GlissaroAudioProcessor.h"
-#include "engine/ParameterId.h"
+#include "engine/parameters/ParameterId.h"
 #include "platform/DialogService.h"
 #include "support/MessagePump.h"
 #include "support/TempFolder.h"
@@ -13,11 +13,11 @@
 #include "tools/talvora-factory/ScopedContentRoot.h"
 #include "ui/editor/EditorComponent.h"
 #include "ui/editor/GlissaroAudioProcessorEditor.h"
-#include "ui/editor/GlissaroTalvoraComponent.h"
+#include "ui/editor/panels/GlissaroTalvoraComponent.h"
 #include "ui/editor/HeaderComponent.h"
-#include "ui/editor/MFileTreeComponent.h"
+#include "ui/editor/browser/MFileTreeComponent.h"
 #include "ui/editor/MainComponent.h"
-#include "ui/editor/PresetsComponent.h"
+#include "ui/editor/browser/PresetsComponent.h"
 #include "ui/widgets/MComboBox.h"
 
 #include <gtest/gtest.h>

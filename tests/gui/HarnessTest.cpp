@@ -3,8 +3,8 @@
 // host listener hears the engine's gestures.
 
 #include "engine/GlissaroAudioProcessor.h"
-#include "engine/ParameterId.h"
-#include "engine/MTalvoraPool.h"
+#include "engine/parameters/ParameterId.h"
+#include "engine/clouds/MTalvoraPool.h"
 #include "support/EngineCallRecorder.h"
 #include "support/GestureRecorder.h"
 #include "support/MessagePump.h"

@@ -2,10 +2,10 @@
 // previous and next with their wraps, the MIDI channel menu, the timer's
 // light and render activity, and the presets button's layout.
 
-#include "engine/ContentFolders.h"
+#include "engine/persistence/ContentFolders.h"
 #include "engine/GlissaroAudioProcessor.h"
-#include "engine/MTalvora.h"
-#include "engine/MTalvoraPool.h"
+#include "engine/clouds/MTalvora.h"
+#include "engine/clouds/MTalvoraPool.h"
 #include "platform/DialogService.h"
 #include "support/MessagePump.h"
 #include "support/Pixels.h"
@@ -16,10 +16,10 @@
 #include "ui/editor/GlissaroAudioProcessorEditor.h"
 #include "ui/editor/HeaderComponent.h"
 #include "ui/editor/MainComponent.h"
-#include "ui/editor/PresetsComponent.h"
+#include "ui/editor/browser/PresetsComponent.h"
 #include "ui/widgets/LevelMeters.h"
 #include "ui/widgets/RotaryKnob.h"
-#include "ui/editor/SettingsComponent.h"
+#include "ui/editor/settings/SettingsComponent.h"
 #include "ui/widgets/MPopupMenu.h"
 
 #include <gtest/gtest.h>

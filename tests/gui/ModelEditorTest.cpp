@@ -3,9 +3,9 @@
 // the random walk, the arrival-time plot's lines, and the EDIT switch and
 // close button that show and hide it.
 
-#include "engine/ContentFolders.h"
-#include "engine/ModelFile.h"
-#include "engine/ParameterId.h"
+#include "engine/persistence/ContentFolders.h"
+#include "engine/persistence/ModelFile.h"
+#include "engine/parameters/ParameterId.h"
 #include "platform/DialogService.h"
 #include "support/Pixels.h"
 #include "support/Placement.h"
@@ -13,8 +13,8 @@
 #include "support/SectionFixture.h"
 #include "support/TestWindow.h"
 #include "tests/support/TempFolder.h"
-#include "ui/editor/GlissaroTalvoraComponent.h"
-#include "ui/editor/OverlayComponent.h"
+#include "ui/editor/panels/GlissaroTalvoraComponent.h"
+#include "ui/editor/modeleditor/OverlayComponent.h"
 #include "ui/widgets/MPopupMenu.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // and the pitch wheel (what it sends, on which channel, and when).
 
 #include "engine/GlissaroAudioProcessor.h"
-#include "engine/ParameterId.h"
-#include "engine/UnitCurve.h"
+#include "engine/parameters/ParameterId.h"
+#include "engine/parameters/UnitCurve.h"
 #include "support/GestureRecorder.h"
 #include "support/MessagePump.h"
 #include "support/Mouse.h"

@@ -3,7 +3,7 @@
 // file operations (delete, new folder, rename, drops, another user folder)
 // answered through scripted dialogs, with the cases that must change nothing.
 
-#include "engine/ContentFolders.h"
+#include "engine/persistence/ContentFolders.h"
 #include "engine/GlissaroAudioProcessor.h"
 #include "engine/GlobalSettings.h"
 #include "platform/DialogService.h"
@@ -15,10 +15,10 @@
 #include "ui/editor/EditorComponent.h"
 #include "ui/editor/GlissaroAudioProcessorEditor.h"
 #include "ui/editor/HeaderComponent.h"
-#include "ui/editor/MFileTreeComponent.h"
-#include "ui/editor/MTableListBox.h"
+#include "ui/editor/browser/MFileTreeComponent.h"
+#include "ui/editor/browser/MTableListBox.h"
 #include "ui/editor/MainComponent.h"
-#include "ui/editor/PresetsComponent.h"
+#include "ui/editor/browser/PresetsComponent.h"
 #include "ui/widgets/MComboBox.h"
 
 #include <gtest/gtest.h>

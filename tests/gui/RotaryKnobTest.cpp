@@ -4,8 +4,8 @@
 
 #include "engine/GlissaroAudioProcessor.h"
 #include "engine/GlobalSettings.h"
-#include "engine/ParameterId.h"
-#include "engine/UnitCurve.h"
+#include "engine/parameters/ParameterId.h"
+#include "engine/parameters/UnitCurve.h"
 #include "platform/DialogService.h"
 #include "support/EngineCallRecorder.h"
 #include "support/GestureRecorder.h"

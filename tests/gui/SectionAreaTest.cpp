@@ -8,15 +8,15 @@
 #include "support/Pixels.h"
 #include "support/SectionFixture.h"
 #include "ui/editor/EditorComponent.h"
-#include "ui/editor/EffectComponent.h"
+#include "ui/editor/panels/EffectComponent.h"
 #include "ui/editor/GlissaroAudioProcessorEditor.h"
 #include "ui/editor/HeaderComponent.h"
 #include "ui/editor/MainComponent.h"
-#include "ui/editor/ModulationPanels.h"
-#include "ui/editor/OverlayComponent.h"
-#include "ui/editor/PresetsComponent.h"
-#include "ui/editor/SingleKnobPanels.h"
-#include "ui/editor/VCOComponent.h"
+#include "ui/editor/panels/ModulationPanels.h"
+#include "ui/editor/modeleditor/OverlayComponent.h"
+#include "ui/editor/browser/PresetsComponent.h"
+#include "ui/editor/panels/SingleKnobPanels.h"
+#include "ui/editor/panels/VCOComponent.h"
 
 #include <gtest/gtest.h>
 

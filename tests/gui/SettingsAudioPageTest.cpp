@@ -11,8 +11,8 @@
 #include "support/Pixels.h"
 #include "support/Placement.h"
 #include "support/TestWindow.h"
-#include "ui/editor/MMidiInputListBox.h"
-#include "ui/editor/SettingsAudioAndMidi.h"
+#include "ui/editor/settings/MMidiInputListBox.h"
+#include "ui/editor/settings/SettingsAudioAndMidi.h"
 #include "ui/widgets/MLookAndFeel.h"
 
 #include <gtest/gtest.h>

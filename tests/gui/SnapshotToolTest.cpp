@@ -2,7 +2,7 @@
 // for the layout flags, the component tree, and a knob dragged with xdotool
 // whose change reaches a saved state that the offline renderer hears.
 
-#include "engine/ContentFolders.h"
+#include "engine/persistence/ContentFolders.h"
 #include "engine/GlissaroAudioProcessor.h"
 #include "support/ProgramRun.h"
 #include "support/TempFolder.h"

@@ -2,15 +2,15 @@
 // control writes in which order, how the filter's pages re-bind its controls,
 // and what update shows and enables for the engine's values.
 
-#include "engine/ParameterId.h"
+#include "engine/parameters/ParameterId.h"
 #include "support/Pixels.h"
 #include "support/Placement.h"
 #include "support/SectionFixture.h"
 #include "support/TestWindow.h"
-#include "ui/editor/FilterComponent.h"
-#include "ui/editor/LFO1Component.h"
-#include "ui/editor/ModulationPanels.h"
-#include "ui/editor/VCOComponent.h"
+#include "ui/editor/panels/FilterComponent.h"
+#include "ui/editor/panels/LFO1Component.h"
+#include "ui/editor/panels/ModulationPanels.h"
+#include "ui/editor/panels/VCOComponent.h"
 
 #include <gtest/gtest.h>
 

@@ -7,10 +7,10 @@
 #include "support/Pixels.h"
 #include "support/Placement.h"
 #include "ui/editor/AboutComponent.h"
-#include "ui/editor/MTabbedComponent.h"
-#include "ui/editor/SettingsAudioAndMidi.h"
-#include "ui/editor/SettingsComponent.h"
-#include "ui/editor/SettingsOther.h"
+#include "ui/editor/settings/MTabbedComponent.h"
+#include "ui/editor/settings/SettingsAudioAndMidi.h"
+#include "ui/editor/settings/SettingsComponent.h"
+#include "ui/editor/settings/SettingsOther.h"
 #include "ui/widgets/MLookAndFeel.h"
 
 #include <gtest/gtest.h>

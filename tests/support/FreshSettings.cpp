@@ -1,5 +1,5 @@
 #include "support/FreshSettings.h"
-#include "engine/ContentFolders.h"
+#include "engine/persistence/ContentFolders.h"
 #include "engine/GlobalSettings.h"
 #include "platform/RunMode.h"
 #include "platform/SettingsStore.h"

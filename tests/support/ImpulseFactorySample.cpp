@@ -1,6 +1,6 @@
 #include "support/ImpulseFactorySample.h"
 
-#include "engine/ContentFolders.h"
+#include "engine/persistence/ContentFolders.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -1,10 +1,10 @@
 #include "tools/talvora-factory/BankRender.h"
 #include "tools/talvora-render/OfflineRenderer.h"
 
-#include "engine/ContentFolders.h"
+#include "engine/persistence/ContentFolders.h"
 #include "engine/GlissaroAudioProcessor.h"
 #include "engine/MEngine.h"
-#include "engine/MTalvoraPool.h"
+#include "engine/clouds/MTalvoraPool.h"
 
 #include <cmath>
 

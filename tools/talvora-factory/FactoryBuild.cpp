@@ -6,12 +6,12 @@
 #include "tools/talvora-factory/SourceText.h"
 #include "tools/talvora-render/EditorValueWrite.h"
 
-#include "engine/ContentFolders.h"
+#include "engine/persistence/ContentFolders.h"
 #include "engine/GlissaroAudioProcessor.h"
 #include "engine/GlobalSettings.h"
 #include "engine/MEngine.h"
-#include "engine/ModelTable.h"
-#include "engine/ParameterId.h"
+#include "engine/persistence/ModelTable.h"
+#include "engine/parameters/ParameterId.h"
 #include "platform/DialogService.h"
 
 #include <optional>

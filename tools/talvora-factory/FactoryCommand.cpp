@@ -3,7 +3,7 @@
 #include "tools/talvora-factory/FactoryBuild.h"
 #include "tools/talvora-factory/ScopedContentRoot.h"
 
-#include "engine/ContentFolders.h"
+#include "engine/persistence/ContentFolders.h"
 #include "platform/AtomicFileWriter.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

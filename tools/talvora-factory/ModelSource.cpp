@@ -1,7 +1,7 @@
 #include "tools/talvora-factory/ModelSource.h"
 #include "tools/talvora-factory/SourceText.h"
 
-#include "engine/ModelTable.h"
+#include "engine/persistence/ModelTable.h"
 
 namespace talvora
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ModelFile.h"
+#include "engine/persistence/ModelFile.h"
 
 #include <juce_core/juce_core.h>
 #include <optional>

@@ -1,8 +1,8 @@
 #include "tools/talvora-render/EditorValueWrite.h"
 
 #include "engine/MEngine.h"
-#include "engine/MTalvoraPool.h"
-#include "engine/ParameterId.h"
+#include "engine/clouds/MTalvoraPool.h"
+#include "engine/parameters/ParameterId.h"
 
 namespace talvora
 {

@@ -2,7 +2,7 @@
 #include "tools/talvora-render/EditorValueWrite.h"
 #include "engine/GlissaroAudioProcessor.h"
 #include "engine/GlobalSettings.h"
-#include "engine/MTalvoraPool.h"
+#include "engine/clouds/MTalvoraPool.h"
 #include "platform/AtomicFileWriter.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>

@@ -1,6 +1,6 @@
 #include "LiveWidgets.h"
 
-#include "engine/ParameterId.h"
+#include "engine/parameters/ParameterId.h"
 
 namespace talvora::snapshot
 {

@@ -1,8 +1,8 @@
 #include "ui/editor/KeyboardComponent.h"
 
 #include "engine/MEngine.h"
-#include "engine/ParameterId.h"
-#include "engine/VoiceManager.h"
+#include "engine/parameters/ParameterId.h"
+#include "engine/voices/VoiceManager.h"
 #include "ui/widgets/KeyboardControl.h"
 #include "ui/widgets/MLabel.h"
 #include "ui/widgets/PitchBendSlider.h"

@@ -5,8 +5,8 @@
 #include "ui/editor/EditorComponent.h"
 #include "ui/editor/HeaderComponent.h"
 #include "ui/editor/KeyboardComponent.h"
-#include "ui/editor/OverlayComponent.h"
-#include "ui/editor/PresetsComponent.h"
+#include "ui/editor/modeleditor/OverlayComponent.h"
+#include "ui/editor/browser/PresetsComponent.h"
 
 namespace talvora
 {

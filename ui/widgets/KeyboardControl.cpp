@@ -2,8 +2,8 @@
 
 #include "engine/GlobalSettings.h"
 #include "engine/MEngine.h"
-#include "engine/MTalvora.h"
-#include "engine/MTalvoraPool.h"
+#include "engine/clouds/MTalvora.h"
+#include "engine/clouds/MTalvoraPool.h"
 #include "platform/KeyRepeat.h"
 
 namespace talvora

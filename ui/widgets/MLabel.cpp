@@ -1,8 +1,8 @@
 #include "ui/widgets/MLabel.h"
 
 #include "engine/MEngine.h"
-#include "engine/MTalvoraPool.h"
-#include "engine/UnitCurve.h"
+#include "engine/clouds/MTalvoraPool.h"
+#include "engine/parameters/UnitCurve.h"
 
 #include <locale>
 #include <sstream>

@@ -2,9 +2,9 @@
 
 #include "engine/GlobalSettings.h"
 #include "engine/MEngine.h"
-#include "engine/MTalvoraPool.h"
-#include "engine/ParameterId.h"
-#include "engine/UnitCurve.h"
+#include "engine/clouds/MTalvoraPool.h"
+#include "engine/parameters/ParameterId.h"
+#include "engine/parameters/UnitCurve.h"
 #include "platform/DialogService.h"
 #include "ui/widgets/MLookAndFeel.h"
 #include "ui/widgets/MPopupMenu.h"
