@@ -184,6 +184,11 @@ TEST_P (ComputerKeys, AHeldKeyIsOneNoteThroughItsRepeatsAndEndsAtItsRelease)
 
 TEST_P (ComputerKeys, AKnobDraggedOrAButtonClickedWhileAKeyIsHeldLeavesTheNoteUntilTheRelease)
 {
+    // A repeat of the held key reaching the standalone window hands the focus
+    // back to the keyboard, so with repeats on, whether the click still has the
+    // focus when it is checked would depend on timing. The repeats themselves
+    // are the first test's subject.
+    const ScopedServerKeyRepeatOff noRepeats;
     auto& knob = *getMain().headerComponent->volumeKnob;
     auto& button = getMain().keyboardComponent->getPitchUpButton();
     const float volumeBefore = getEngine().getValue (ParameterId::mainVolume, 0);

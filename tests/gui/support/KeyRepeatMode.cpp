@@ -14,4 +14,25 @@ bool displayRepeatsHeldKeysAsPressesOnly()
     Bool supported = False;
     return XkbGetDetectableAutoRepeat (display, &supported) && supported;
 }
+
+ScopedServerKeyRepeatOff::ScopedServerKeyRepeatOff()
+{
+    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    XKeyboardState state {};
+    XGetKeyboardControl (display, &state);
+    wasOn = state.global_auto_repeat == AutoRepeatModeOn;
+    XAutoRepeatOff (display);
+    XSync (display, False);
+}
+
+ScopedServerKeyRepeatOff::~ScopedServerKeyRepeatOff()
+{
+    if (! wasOn)
+        return;
+    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    XAutoRepeatOn (display);
+    XSync (display, False);
+}
 }
