@@ -9,12 +9,17 @@
 # Presets and User Models, $TALVORA_APPDATA_DIR and the settings) are never
 # touched.
 #
-# Every file of the build replaces the installed file of the same name. A
-# list of what was installed, with a checksum per file, stays in the content
-# folder (.factory-content); a file on the previous list that the build no
-# longer has is removed only when it is still exactly as installed, so a
-# factory preset dropped from the sources disappears, while anything the
-# user put there or changed is left alone.
+# A list of what was installed, with a checksum per file, stays in the content
+# folder (.factory-content). Every file of the build replaces the installed
+# file of the same name while that file is still exactly as installed; one the
+# user changed since (a preset or model saved over from the editor), or put
+# there before the build had a file of its name, is kept. A file on the
+# previous list that the build no longer has is removed only when it is still
+# exactly as installed, so a factory preset dropped from the sources
+# disappears, while anything the user put there or changed is left alone.
+# Nothing is written or removed through a link: a folder or file inside the
+# factory folders that is a link (to a user's folder, say) is left as it is,
+# with everything it leads to.
 set -euo pipefail
 
 SOURCE="${1:?usage: install-factory-content.sh <built content folder>}"
@@ -45,43 +50,118 @@ is_factory_path() {
   return 1
 }
 
+# The first link on the way from the content folder to a path inside it (the
+# factory folder, its sub-folders, the file itself); fails when there is none.
+declare -A reported_links=()
+first_link() {
+  local prefix="" part parts
+  IFS=/ read -r -a parts <<< "$1"
+  for part in "${parts[@]}"; do
+    prefix="${prefix:+$prefix/}$part"
+    if [ -L "$CONTENT/$prefix" ]; then
+      printf '%s\n' "$CONTENT/$prefix"
+      return 0
+    fi
+  done
+  return 1
+}
+# Says once per link that nothing goes through it.
+passes_through_link() {
+  local link
+  link="$(first_link "$1")" || return 1
+  if [ -z "${reported_links[$link]+set}" ]; then
+    reported_links[$link]=1
+    echo "install-factory-content: kept the link $link (nothing is installed or removed through it)" >&2
+  fi
+  return 0
+}
+
+# A file that cannot be read has no checksum, so it never counts as unchanged.
+checksum() { { sha256sum 2>/dev/null < "$1" || echo unreadable; } | cut -d' ' -f1; }
+
+# The checksum of every file the previous install placed.
+declare -A installed_sum=()
+if [ -f "$MANIFEST" ] && [ ! -L "$MANIFEST" ]; then
+  while IFS= read -r line; do
+    relative="${line#*  }"
+    is_factory_path "$relative" && installed_sum[$relative]="${line%%  *}"
+  done < "$MANIFEST"
+fi
+
+build_list="$(mktemp "$CONTENT/.factory-build.XXXXXX")"
 new_list="$(mktemp "$CONTENT/.factory-content.XXXXXX")"
-trap 'rm -f "$new_list"' EXIT
+trap 'rm -f "$build_list" "$new_list"' EXIT
 
 # The build's files with their checksums, as the list keeps them.
-(cd "$SOURCE" && find "${FOLDERS[@]}" -type f -print0 | sort -z | xargs -0 -r sha256sum) > "$new_list"
+(cd "$SOURCE" && find "${FOLDERS[@]}" -type f -print0 | sort -z | xargs -0 -r sha256sum) > "$build_list"
+
+# The new list names a file with the build's checksum once it is in place as
+# the build has it; a file kept as it was keeps its earlier line, if any, so a
+# change the user made still counts as one at the next install.
+keep_record() {
+  [ -z "${installed_sum[$1]+set}" ] || printf '%s  %s\n' "${installed_sum[$1]}" "$1" >> "$new_list"
+}
 
 # Copy each file beside its target, then rename it over the target, so a
 # running program never reads half a file.
+declare -A in_build=()
 installed=0
+kept=0
 while IFS= read -r line; do
+  sum="${line%%  *}"
   relative="${line#*  }"
   is_factory_path "$relative" || { echo "install-factory-content: skipped '$relative'" >&2; continue; }
-  target="$CONTENT/$relative"
-  if [ -d "$target" ] && [ ! -L "$target" ]; then
-    echo "install-factory-content: kept the folder $target (a file of the build has its name)" >&2
+  in_build[$relative]=1
+  if passes_through_link "$relative"; then
+    keep_record "$relative"
     continue
   fi
-  folder="${target%/*}"
-  [ -d "$folder" ] || mkdir -p "$folder"
-  temporary="$folder/.installing.$$.${target##*/}"
-  install -m 644 "$SOURCE/$relative" "$temporary"
-  mv -f "$temporary" "$target"
+  target="$CONTENT/$relative"
+  if [ -d "$target" ]; then
+    echo "install-factory-content: kept the folder $target (a file of the build has its name)" >&2
+    keep_record "$relative"
+    continue
+  fi
+  if [ -e "$target" ]; then
+    current="$(checksum "$target")"
+    if [ "$current" != "$sum" ]; then
+      if [ -z "${installed_sum[$relative]+set}" ]; then
+        echo "install-factory-content: kept $target (not put there by an install)" >&2
+        kept=$((kept + 1))
+        continue
+      fi
+      if [ "$current" != "${installed_sum[$relative]}" ]; then
+        echo "install-factory-content: kept $target (changed since it was installed)" >&2
+        keep_record "$relative"
+        kept=$((kept + 1))
+        continue
+      fi
+    fi
+  fi
+  if [ ! -e "$target" ] || [ "$current" != "$sum" ]; then
+    folder="${target%/*}"
+    [ -d "$folder" ] || mkdir -p "$folder"
+    temporary="$folder/.installing.$$.${target##*/}"
+    install -m 644 "$SOURCE/$relative" "$temporary"
+    mv -f "$temporary" "$target"
+  fi
+  printf '%s\n' "$line" >> "$new_list"
   installed=$((installed + 1))
-done < "$new_list"
+done < "$build_list"
 
 # What the previous install placed and this build no longer has.
 removed=0
 if [ -f "$MANIFEST" ] && [ ! -L "$MANIFEST" ]; then
   while IFS= read -r line; do
-    sum="${line%%  *}"
     relative="${line#*  }"
     is_factory_path "$relative" || continue
-    cut -d' ' -f3- "$new_list" | grep -qxF -- "$relative" && continue
+    [ -z "${in_build[$relative]+set}" ] || continue
+    passes_through_link "$relative" && continue
     target="$CONTENT/$relative"
-    [ -f "$target" ] && [ ! -L "$target" ] || continue
-    if [ "$(sha256sum < "$target" | cut -d' ' -f1)" != "$sum" ]; then
+    [ -f "$target" ] || continue
+    if [ "$(checksum "$target")" != "${installed_sum[$relative]}" ]; then
       echo "install-factory-content: kept $target (changed since it was installed)" >&2
+      kept=$((kept + 1))
       continue
     fi
     rm -f "$target"
@@ -95,6 +175,7 @@ if [ -f "$MANIFEST" ] && [ ! -L "$MANIFEST" ]; then
   done < "$MANIFEST"
 fi
 
+rm -f "$build_list"
 mv -f "$new_list" "$MANIFEST"
 trap - EXIT
-echo "Installed $installed factory files into $CONTENT; removed $removed that the build no longer has"
+echo "Installed $installed factory files into $CONTENT; removed $removed that the build no longer has; kept $kept the user changed or made"

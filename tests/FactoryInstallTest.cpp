@@ -1,6 +1,7 @@
 // The install step of the main command: it puts the built factory content
 // where the engine looks for it, replaces what an earlier install put there,
-// drops what the build no longer has, and never touches a user's file.
+// drops what the build no longer has, and never touches a user's file: not
+// one they changed since it was installed, nor one behind a link.
 
 #include "engine/persistence/ContentFolders.h"
 #include "platform/ContentRoots.h"
@@ -47,11 +48,20 @@ private:
     std::map<std::string, std::optional<std::string>> previous;
 };
 
-int install (const juce::File& built)
+struct Installed
+{
+    int status;
+    juce::String said; // what the script printed, both streams
+};
+
+Installed install (const juce::File& built)
 {
     const auto script = juce::File (TALVORA_SOURCE_DIR).getChildFile ("scripts/install-factory-content.sh");
-    const auto command = "bash '" + script.getFullPathName() + "' '" + built.getFullPathName() + "' >/dev/null 2>&1";
-    return std::system (command.toRawUTF8());
+    const auto said = built.getSiblingFile ("install.log");
+    const auto command = "bash '" + script.getFullPathName() + "' '" + built.getFullPathName() + "' >'"
+                         + said.getFullPathName() + "' 2>&1";
+    const int status = std::system (command.toRawUTF8());
+    return { status, said.loadFileAsString() };
 }
 
 /** A build's output with these files (path relative to it, text). */
@@ -96,7 +106,7 @@ TEST (FactoryInstall, GoesWhereTheEngineLooksForEveryWayTheRootsCanBeSet)
         ScopedEnvironment environment ({ { "HOME", root.getChildFile ("home").getFullPathName().toStdString() },
                                          { "XDG_DATA_HOME", xdg } });
 
-        ASSERT_EQ (install (built), 0);
+        ASSERT_EQ (install (built).status, 0);
         EXPECT_EQ (ContentFolders::getFactoryPresetsFolder().getChildFile ("Pads/Wide.tlv").loadFileAsString(), "wide");
         EXPECT_EQ (ContentFolders::getFactoryPresetsFolder().getChildFile ("New Sound.tlv").loadFileAsString(), "new");
         EXPECT_EQ (ContentFolders::getFactoryModelsFolder().getChildFile ("Comb.txt").loadFileAsString(), "comb");
@@ -105,14 +115,22 @@ TEST (FactoryInstall, GoesWhereTheEngineLooksForEveryWayTheRootsCanBeSet)
     }
 }
 
-TEST (FactoryInstall, ReplacesAndDropsFactoryFilesAndLeavesEveryUserFileAlone)
+/** A user's content folders, the test's own, for the length of a test. */
+struct UserSetting
 {
     test::TempFolder temp;
-    const auto built = temp.folder.getChildFile ("built");
-    ScopedEnvironment environment ({ { "HOME", temp.folder.getChildFile ("home").getFullPathName().toStdString() },
-                                     { "XDG_DATA_HOME", temp.folder.getChildFile ("data").getFullPathName().toStdString() },
-                                     { "TALVORA_DOCUMENTS_DIR", temp.folder.getChildFile ("documents").getFullPathName().toStdString() },
-                                     { "TALVORA_APPDATA_DIR", temp.folder.getChildFile ("appdata").getFullPathName().toStdString() } });
+    ScopedEnvironment environment { { { "HOME", temp.folder.getChildFile ("home").getFullPathName().toStdString() },
+                                      { "XDG_DATA_HOME", temp.folder.getChildFile ("data").getFullPathName().toStdString() },
+                                      { "TALVORA_DOCUMENTS_DIR", temp.folder.getChildFile ("documents").getFullPathName().toStdString() },
+                                      { "TALVORA_APPDATA_DIR", temp.folder.getChildFile ("appdata").getFullPathName().toStdString() } } };
+    juce::File built = temp.folder.getChildFile ("built");
+    juce::File content = ContentRoots::getCommonContentFolder();
+};
+
+TEST (FactoryInstall, ReplacesAndDropsFactoryFilesAndLeavesEveryUserFileAlone)
+{
+    UserSetting user;
+    const auto& built = user.built;
     const auto factory = ContentFolders::getFactoryPresetsFolder();
     const auto models = ContentFolders::getFactoryModelsFolder();
 
@@ -135,14 +153,14 @@ TEST (FactoryInstall, ReplacesAndDropsFactoryFilesAndLeavesEveryUserFileAlone)
     makeBuild (built, { { "Factory Presets/Pads/Wide.tlv", "wide 1" }, { "Factory Presets/Old.tlv", "old" },
                         { "Factory Presets/Leads/Gone.tlv", "gone" }, { "Factory Presets/Pads/Edited.tlv", "edited" },
                         { "Factory Models/Comb.txt", "comb 1" } });
-    ASSERT_EQ (install (built), 0);
+    ASSERT_EQ (install (built).status, 0);
     EXPECT_EQ (factory.getChildFile ("Old.tlv").loadFileAsString(), "old");
     // A factory file the user changed after installing it is theirs now.
     factory.getChildFile ("Pads/Edited.tlv").replaceWithText ("changed by the user");
 
     // The next build changes one preset and no longer has three.
     makeBuild (built, { { "Factory Presets/Pads/Wide.tlv", "wide 2" }, { "Factory Models/Comb.txt", "comb 1" } });
-    ASSERT_EQ (install (built), 0);
+    ASSERT_EQ (install (built).status, 0);
 
     EXPECT_EQ (factory.getChildFile ("Pads/Wide.tlv").loadFileAsString(), "wide 2");
     EXPECT_EQ (models.getChildFile ("Comb.txt").loadFileAsString(), "comb 1");
@@ -155,6 +173,111 @@ TEST (FactoryInstall, ReplacesAndDropsFactoryFilesAndLeavesEveryUserFileAlone)
     // Nothing the engine lists is left behind by the install itself.
     EXPECT_EQ (ContentFolders::listFiles (factory.getChildFile ("Pads"), ".tlv").size(), 3);
     EXPECT_TRUE (factory.getChildFile ("Pads").findChildFiles (juce::File::findFiles, false, ".installing*").isEmpty());
+}
+
+TEST (FactoryInstall, KeepsAFactoryFileTheUserChangedOrMadeAndSaysSo)
+{
+    struct Case
+    {
+        const char* what;
+        const char* path;
+        std::optional<juce::String> firstBuild, byTheUser, nextBuild;
+        juce::String afterwards;
+        const char* said; // the note on the file, when one is due
+    };
+    const Case cases[] = {
+        { "a preset saved over with the header's Save", "Factory Presets/Basses/Acid.tlv", "acid 1", "my acid", "acid 2",
+          "my acid", "(changed since it was installed)" },
+        { "a model saved over from the model editor", "Factory Models/Comb.txt", "comb 1", "my comb", "comb 2", "my comb",
+          "(changed since it was installed)" },
+        { "a file of the user's own that the build now has too", "Factory Presets/Pads/Mine.tlv", std::nullopt, "mine",
+          "factory mine", "mine", "(not put there by an install)" },
+        { "a file nobody changed follows the build", "Factory Presets/Pads/Same.tlv", "same 1", std::nullopt, "same 2",
+          "same 2", nullptr },
+        { "a file saved back as the factory had it follows the build", "Factory Models/Steady.txt", "steady 1", "steady 1",
+          "steady 2", "steady 2", nullptr },
+    };
+
+    UserSetting user;
+    const auto buildOf = [&] (auto member)
+    {
+        std::map<juce::String, juce::String> files;
+        for (const auto& c : cases)
+            if ((c.*member).has_value())
+                files[c.path] = *(c.*member);
+        return files;
+    };
+    makeBuild (user.built, buildOf (&Case::firstBuild));
+    ASSERT_EQ (install (user.built).status, 0);
+    for (const auto& c : cases)
+        if (c.byTheUser.has_value())
+        {
+            user.content.getChildFile (c.path).getParentDirectory().createDirectory();
+            user.content.getChildFile (c.path).replaceWithText (*c.byTheUser);
+        }
+
+    // The next build, installed twice: what was kept stays kept.
+    makeBuild (user.built, buildOf (&Case::nextBuild));
+    for (int round = 0; round < 2; ++round)
+    {
+        const auto result = install (user.built);
+        ASSERT_EQ (result.status, 0) << result.said;
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.what) + ", install " + juce::String (round + 1));
+            const auto file = user.content.getChildFile (c.path);
+            EXPECT_EQ (file.loadFileAsString(), c.afterwards);
+            const auto note = "kept " + file.getFullPathName() + " ";
+            if (c.said != nullptr)
+                EXPECT_TRUE (result.said.contains (note + c.said)) << result.said;
+            else
+                EXPECT_FALSE (result.said.contains (note)) << result.said;
+        }
+    }
+}
+
+TEST (FactoryInstall, WritesAndRemovesNothingThroughALink)
+{
+    UserSetting user;
+    const auto presets = user.content.getChildFile ("Factory Presets");
+    const auto models = user.content.getChildFile ("Factory Models");
+    makeBuild (user.built, { { "Factory Presets/Basses/Acid.tlv", "acid 1" }, { "Factory Presets/Basses/Old.tlv", "old" },
+                             { "Factory Presets/Lead.tlv", "lead 1" }, { "Factory Models/Comb.txt", "comb 1" } });
+    ASSERT_EQ (install (user.built).status, 0);
+
+    // The user puts a folder of their own in the place of "Basses" (with a
+    // copy of a factory preset among their sounds) and a model of their own
+    // in the place of a factory model, both as links.
+    const auto myBasses = user.temp.folder.getChildFile ("documents/My Basses");
+    const auto myComb = user.temp.folder.getChildFile ("documents/My Comb.txt");
+    const std::map<juce::String, juce::String> mine { { "Acid.tlv", "my acid" }, { "Old.tlv", "old" }, { "Own.tlv", "own" } };
+    for (const auto& [name, text] : mine)
+    {
+        myBasses.createDirectory();
+        myBasses.getChildFile (name).replaceWithText (text);
+    }
+    myComb.replaceWithText ("my comb");
+    ASSERT_TRUE (presets.getChildFile ("Basses").deleteRecursively());
+    ASSERT_TRUE (models.getChildFile ("Comb.txt").deleteFile());
+    ASSERT_TRUE (myBasses.createSymbolicLink (presets.getChildFile ("Basses"), false));
+    ASSERT_TRUE (myComb.createSymbolicLink (models.getChildFile ("Comb.txt"), false));
+
+    // The next build changes both, adds a bass and no longer has Old.
+    makeBuild (user.built, { { "Factory Presets/Basses/Acid.tlv", "acid 2" }, { "Factory Presets/Basses/New.tlv", "new" },
+                             { "Factory Presets/Lead.tlv", "lead 2" }, { "Factory Models/Comb.txt", "comb 2" } });
+    const auto result = install (user.built);
+    ASSERT_EQ (result.status, 0) << result.said;
+
+    EXPECT_EQ (presets.getChildFile ("Lead.tlv").loadFileAsString(), "lead 2") << "the rest is installed";
+    EXPECT_TRUE (presets.getChildFile ("Basses").isSymbolicLink());
+    EXPECT_TRUE (models.getChildFile ("Comb.txt").isSymbolicLink());
+    EXPECT_EQ (myComb.loadFileAsString(), "my comb");
+    const auto inMyBasses = myBasses.findChildFiles (juce::File::findFilesAndDirectories, false, "*");
+    EXPECT_EQ (inMyBasses.size(), (int) mine.size());
+    for (const auto& [name, text] : mine)
+        EXPECT_EQ (myBasses.getChildFile (name).loadFileAsString(), text) << name;
+    for (const auto& link : { presets.getChildFile ("Basses"), models.getChildFile ("Comb.txt") })
+        EXPECT_TRUE (result.said.contains ("kept the link " + link.getFullPathName())) << result.said;
 }
 }
 }
