@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace talvora::gui
@@ -193,13 +194,49 @@ TEST_F (KnobFixture, ValueTextAndTextEntry)
         EXPECT_EQ (knob.getTextFromValue (normalised (t.id, t.value)), t.text);
     }
 
-    bind (ParameterId::mainVolume);
-    struct Entry { const char* text; double dB; };
-    const Entry entries[] = { { "  -6 dB", -6.0 }, { "+3.5", 3.5 }, { "++2", 2.0 },
-                              { "-12.5abc", -12.5 }, { "4dB", 4.0 }, { "junk", 0.0 },
-                              { "-inf dB", -80.0 }, { "-INF", -80.0 } };
+    // Typed into the value box: a number, with or without the knob's unit,
+    // sets it; text that is no number in that unit keeps the value the knob
+    // had (none), as Escape does.
+    knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 48, 14);
+    struct Entry { int id; const char* text; std::optional<double> value; };
+    const Entry entries[] = {
+        { ParameterId::mainVolume, "  -6 dB", -6.0 }, { ParameterId::mainVolume, "+3.5", 3.5 },
+        { ParameterId::mainVolume, "++2", 2.0 }, { ParameterId::mainVolume, "4dB", 4.0 },
+        { ParameterId::mainVolume, "-inf dB", -80.0 }, { ParameterId::mainVolume, "-INF", -80.0 },
+        { ParameterId::mainVolume, "junk", std::nullopt }, { ParameterId::mainVolume, "-12.5abc", std::nullopt },
+        { ParameterId::mainVolume, "", std::nullopt }, { ParameterId::mainVolume, "-", std::nullopt },
+        { ParameterId::mainVolume, "dB", std::nullopt }, { ParameterId::mainVolume, "-infinity", std::nullopt },
+        { ParameterId::vcfCutoff, "500 Hz", 500.0 }, { ParameterId::vcfCutoff, " 500hz ", 500.0 },
+        { ParameterId::vcfCutoff, "abc", std::nullopt }, { ParameterId::vcfCutoff, "1k", std::nullopt },
+        { ParameterId::vcfCutoff, "500 ms", std::nullopt }, { ParameterId::vcfCutoff, "-inf", std::nullopt },
+        { ParameterId::vco1Coarse, "7", 7.0 }, { ParameterId::vco1Coarse, "7 semitones", std::nullopt },
+    };
+    const std::map<int, double> before { { ParameterId::mainVolume, -20.0 }, { ParameterId::vcfCutoff, 2000.0 },
+                                         { ParameterId::vco1Coarse, -5.0 } };
     for (const auto& e : entries)
-        EXPECT_NEAR (knob.getValueFromText (e.text), normalised (ParameterId::mainVolume, e.dB), 1.0e-9) << e.text;
+    {
+        SCOPED_TRACE (juce::String ("typed \"") + e.text + "\"");
+        const double old = before.at (e.id);
+        engine.setValue (e.id, (float) old, 0);
+        bind (e.id);
+        const auto shown = valueBoxOf (knob)->getText();
+        const double position = knob.getValue();
+
+        if (e.value.has_value())
+            EXPECT_NEAR (knob.getValueFromText (e.text), normalised (e.id, *e.value), 1.0e-9);
+        else
+            EXPECT_EQ (knob.getValueFromText (e.text), position);
+
+        EngineCallRecorder calls (engine);
+        typeInto (knob, e.text);
+        EXPECT_NEAR (engine.getValue (e.id, 0), e.value.value_or (old), 1.0e-4);
+        if (! e.value.has_value())
+        {
+            EXPECT_TRUE (calls.getCalls().isEmpty()) << calls.getCalls().joinIntoString ("|");
+            EXPECT_EQ (knob.getValue(), position);
+            EXPECT_EQ (valueBoxOf (knob)->getText(), shown);
+        }
+    }
 }
 
 TEST_F (KnobFixture, UnboundKnobShowsSevenDecimalsAndReadsPlainNumbers)

@@ -285,31 +285,43 @@ juce::String RotaryKnob::getTextFromValue (double value)
     return juce::String (value, decimals) + suffix;
 }
 
-double RotaryKnob::readTypedNumber (const juce::String& text, const ParameterSlot* slot) const
+std::optional<double> RotaryKnob::readTypedNumber (const juce::String& text, const ParameterSlot* slot) const
 {
-    auto t = text.trimStart();
-    const auto suffix = getTextValueSuffix();
-    if (suffix.isNotEmpty() && t.endsWith (suffix))
-        t = t.dropLastCharacters (suffix.length());
+    auto t = text.trim();
     while (t.startsWithChar ('+'))
         t = t.substring (1);
+    // After the number may come the knob's own unit, with or without a space.
+    const auto unit = getTextValueSuffix().trim();
+    const auto onlyTheUnitAfter = [&unit] (const juce::String& rest)
+    {
+        const auto r = rest.trim();
+        return r.isEmpty() || (unit.isNotEmpty() && r.equalsIgnoreCase (unit));
+    };
     // "-inf" is what the bottom of a dB knob shows: typed back, it is the
     // bottom again, not the 0 dB its missing digits would read as.
-    if (slot != nullptr && t.startsWithIgnoreCase ("-inf"))
-        return slot->minimum;
-    return t.initialSectionContainingOnly ("0123456789.,-").getDoubleValue();
+    if (slot != nullptr && slot->curve == UnitCurve::cubicDecibels && t.startsWithIgnoreCase ("-inf"))
+        return onlyTheUnitAfter (t.substring (4)) ? std::optional<double> (slot->minimum) : std::nullopt;
+    const auto number = t.initialSectionContainingOnly ("0123456789.,-");
+    if (! number.containsAnyOf ("0123456789") || ! onlyTheUnitAfter (t.substring (number.length())))
+        return std::nullopt;
+    return number.getDoubleValue();
 }
 
 double RotaryKnob::getValueFromText (const juce::String& text)
 {
     const auto* slot = getSlot();
-    const double number = readTypedNumber (text, slot);
-    return slot != nullptr ? normaliseValue (slot->minimum, slot->maximum, slot->curve, number) : number;
+    const auto number = readTypedNumber (text, slot);
+    if (! number.has_value())
+        return getValue();
+    return slot != nullptr ? normaliseValue (slot->minimum, slot->maximum, slot->curve, *number) : *number;
 }
 
-double RotaryKnob::typedEngineValue (const juce::String& text, const ParameterSlot& slot) const
+std::optional<double> RotaryKnob::typedEngineValue (const juce::String& text, const ParameterSlot& slot) const
 {
-    const double value = juce::jlimit (slot.minimum, slot.maximum, readTypedNumber (text, &slot));
+    const auto number = readTypedNumber (text, &slot);
+    if (! number.has_value())
+        return std::nullopt;
+    const double value = juce::jlimit (slot.minimum, slot.maximum, *number);
     return getStepDecimals (slot.step) == 0 ? std::trunc (value) : value;
 }
 
@@ -348,6 +360,13 @@ void RotaryKnob::lookAndFeelChanged()
 
 void RotaryKnob::takeTypedText (const juce::String& text, const std::function<void()>& sliderReadsText)
 {
+    // Text that is no number in the knob's unit ("abc", "1k") keeps the value
+    // the knob had, as Escape does, and the box shows it again.
+    if (! readTypedNumber (text, getSlot()).has_value())
+    {
+        updateText();
+        return;
+    }
     if (const auto* slot = getSlot())
         typedValue = typedEngineValue (text, *slot);
 

@@ -77,12 +77,13 @@ private:
     void showMidiLearnMenu();
     void writeToEngine (double value);
 
-    /** The number in a typed text; "-inf", what a dB knob shows at its
-        bottom, is the bottom of the range. */
-    double readTypedNumber (const juce::String& text, const ParameterSlot* slot) const;
+    /** The number in a typed text: a number, optionally followed by the
+        knob's unit; "-inf", what a dB knob shows at its bottom, is the bottom
+        of the range. None for any other text. */
+    std::optional<double> readTypedNumber (const juce::String& text, const ParameterSlot* slot) const;
     /** The engine value a typed text stands for: its number kept in the
         range and, for whole-number steps, cut toward zero as drags are. */
-    double typedEngineValue (const juce::String& text, const ParameterSlot& slot) const;
+    std::optional<double> typedEngineValue (const juce::String& text, const ParameterSlot& slot) const;
     /** Where the slider stands for an engine value: its normalised value on
         the slider's interval. */
     double sliderPositionOf (double value, const ParameterSlot& slot) const;
