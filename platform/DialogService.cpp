@@ -24,8 +24,8 @@ struct OpenDialog
     {
         // An answered chooser's dialog box goes only after the chooser has
         // called back; it must not draw with a look-and-feel that is gone.
-        if (auto* box = chooserBox.getComponent())
-            box->setLookAndFeel (nullptr);
+        if (auto* dialogBox = chooserBox.getComponent())
+            dialogBox->setLookAndFeel (nullptr);
     }
 
     juce::Component::SafePointer<juce::Component> owner;
