@@ -140,7 +140,11 @@ while IFS= read -r line; do
   fi
   if [ ! -e "$target" ] || [ "$current" != "$sum" ]; then
     folder="${target%/*}"
-    [ -d "$folder" ] || mkdir -p "$folder"
+    if [ ! -d "$folder" ] && ! mkdir -p "$folder" 2>/dev/null; then
+      echo "install-factory-content: skipped $target (its folder cannot be made: a file may have its name)" >&2
+      keep_record "$relative"
+      continue
+    fi
     temporary="$folder/.installing.$$.${target##*/}"
     install -m 644 "$SOURCE/$relative" "$temporary"
     mv -f "$temporary" "$target"

@@ -236,7 +236,7 @@ TEST (FactoryInstall, KeepsAFactoryFileTheUserChangedOrMadeAndSaysSo)
     }
 }
 
-TEST (FactoryInstall, WritesAndRemovesNothingThroughALink)
+TEST (FactoryInstall, WritesAndRemovesNothingThroughALinkNorOverAFileInTheWay)
 {
     UserSetting user;
     const auto presets = user.content.getChildFile ("Factory Presets");
@@ -262,9 +262,13 @@ TEST (FactoryInstall, WritesAndRemovesNothingThroughALink)
     ASSERT_TRUE (myBasses.createSymbolicLink (presets.getChildFile ("Basses"), false));
     ASSERT_TRUE (myComb.createSymbolicLink (models.getChildFile ("Comb.txt"), false));
 
+    // A file of theirs has the name of a folder the next build brings.
+    presets.getChildFile ("Keys").replaceWithText ("my keys");
+
     // The next build changes both, adds a bass and no longer has Old.
     makeBuild (user.built, { { "Factory Presets/Basses/Acid.tlv", "acid 2" }, { "Factory Presets/Basses/New.tlv", "new" },
-                             { "Factory Presets/Lead.tlv", "lead 2" }, { "Factory Models/Comb.txt", "comb 2" } });
+                             { "Factory Presets/Lead.tlv", "lead 2" }, { "Factory Models/Comb.txt", "comb 2" },
+                             { "Factory Presets/Keys/Piano.tlv", "piano" } });
     const auto result = install (user.built);
     ASSERT_EQ (result.status, 0) << result.said;
 
@@ -272,6 +276,7 @@ TEST (FactoryInstall, WritesAndRemovesNothingThroughALink)
     EXPECT_TRUE (presets.getChildFile ("Basses").isSymbolicLink());
     EXPECT_TRUE (models.getChildFile ("Comb.txt").isSymbolicLink());
     EXPECT_EQ (myComb.loadFileAsString(), "my comb");
+    EXPECT_EQ (presets.getChildFile ("Keys").loadFileAsString(), "my keys");
     const auto inMyBasses = myBasses.findChildFiles (juce::File::findFilesAndDirectories, false, "*");
     EXPECT_EQ (inMyBasses.size(), (int) mine.size());
     for (const auto& [name, text] : mine)
