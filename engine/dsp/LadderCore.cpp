@@ -134,7 +134,7 @@ struct LadderCore::LaneKernel
     [[gnu::always_inline]] static inline void run (LadderCore* const* cores, float (*block)[maxLanes],
                                                    const float* const* cutoffHz) noexcept
     {
-        Lanes s1, s2, s3, s4, tapIn, tap1, tap2, tap3, tap4, boost;
+        Lanes s1, s2, s3, s4, tapIn, tap1, tap2, tap3, tap4, boost {};
         gather (s1, cores, &LadderCore::s1);
         gather (s2, cores, &LadderCore::s2);
         gather (s3, cores, &LadderCore::s3);

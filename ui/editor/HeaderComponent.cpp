@@ -339,10 +339,10 @@ void HeaderComponent::save (std::function<void()> then)
     });
 }
 
-void HeaderComponent::confirmOverwrite (juce::Component* owner, const juce::File& file,
+void HeaderComponent::confirmOverwrite (juce::Component* dialogOwner, const juce::File& file,
                                         std::function<void (bool)> onAnswer, DialogService::Icon icon)
 {
-    DialogService::get().askQuestion (owner, "File already exists",
+    DialogService::get().askQuestion (dialogOwner, "File already exists",
                                       "There's already a file called: " + file.getFullPathName()
                                           + "\n\n" + "Are you sure you want to overwrite it?",
                                       "Overwrite", "Cancel", std::move (onAnswer), icon);
@@ -476,12 +476,12 @@ void HeaderComponent::stepPreset (int direction)
 }
 
 //==============================================================================
-double HeaderComponent::getRenderActivity (MEngine& engine)
+double HeaderComponent::getRenderActivity (MEngine& renderingEngine)
 {
-    if (! engine.talvoraActive.load())
+    if (! renderingEngine.talvoraActive.load())
         return 0.0;
     int count = 0, queued = 0;
-    auto& pool = engine.getPool();
+    auto& pool = renderingEngine.getPool();
     for (int key = 0; key < MTalvoraPool::numKeys; ++key)
         if (auto* cloud = pool.getCloud (1, key))
         {

@@ -60,7 +60,7 @@ public:
     void openPreset (std::function<void()> then = {});
     /** Asks before a file is replaced; the answer is true for "Overwrite".
         The question belongs to the owner and closes with it. */
-    static void confirmOverwrite (juce::Component* owner, const juce::File& file,
+    static void confirmOverwrite (juce::Component* dialogOwner, const juce::File& file,
                                   std::function<void (bool overwrite)> onAnswer,
                                   DialogService::Icon icon = DialogService::Icon::warning);
     /** Saves under a chosen name; then runs `then`, also after Cancel. */
@@ -74,7 +74,7 @@ public:
 
     /** The share of the render row's clouds that are not queued, while the
         clouds are active; 0 with no cloud, and 0 once all are done. */
-    static double getRenderActivity (MEngine& engine);
+    static double getRenderActivity (MEngine& renderingEngine);
 
     /** Children, in the order they were added. */
     std::unique_ptr<StereoMeter> stereoMeter;
