@@ -28,6 +28,9 @@ struct AAX_CPacket
 class AAX_IPacketHandler
 {
 public:
+    AAX_IPacketHandler() = default;
+    AAX_IPacketHandler (const AAX_IPacketHandler&) = default;
+    AAX_IPacketHandler& operator= (const AAX_IPacketHandler&) = default;
     virtual ~AAX_IPacketHandler() = default;
     virtual AAX_IPacketHandler* Clone() const = 0;
     virtual AAX_Result Call (const char* identifier, AAX_CPacket& packet) const = 0;

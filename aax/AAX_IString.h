@@ -6,6 +6,9 @@
 class AAX_IString
 {
 public:
+    AAX_IString() = default;
+    AAX_IString (const AAX_IString&) = default;
+    AAX_IString& operator= (const AAX_IString&) = default;
     virtual ~AAX_IString() = default;
     virtual uint32_t Length() const = 0;
     virtual uint32_t MaxLength() const = 0;

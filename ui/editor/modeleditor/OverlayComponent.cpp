@@ -268,7 +268,7 @@ void OverlayComponent::saveChosenModelFile (const juce::File& file)
     });
 }
 
-void OverlayComponent::confirmModelSearchPath (juce::Component* owner, const juce::File& file, std::function<void (bool)> onAnswer)
+void OverlayComponent::confirmModelSearchPath (juce::Component* dialogOwner, const juce::File& file, std::function<void (bool)> onAnswer)
 {
     const auto userFolder = MEngine::getUserModelsFolder();
     const auto factoryFolder = MEngine::getFactoryModelsFolder();
@@ -278,7 +278,7 @@ void OverlayComponent::confirmModelSearchPath (juce::Component* owner, const juc
         onAnswer (true);
         return;
     }
-    DialogService::get().askQuestion (owner, "File not within search path",
+    DialogService::get().askQuestion (dialogOwner, "File not within search path",
                                       "Model files are only added to Talvora if they are within the following search paths:\n"
                                           + userFolder.getFullPathName() + "\n" + factoryFolder.getFullPathName()
                                           + "\n\n" + "Are you sure you want to save it?",

@@ -60,7 +60,7 @@ public:
 private:
     /** True at once for a file directly in one of the two model folders;
         otherwise the user is asked, since the model would not be listed. */
-    static void confirmModelSearchPath (juce::Component* owner, const juce::File& file, std::function<void (bool)> onAnswer);
+    static void confirmModelSearchPath (juce::Component* dialogOwner, const juce::File& file, std::function<void (bool)> onAnswer);
     /** Writes the current model to the chosen file and makes the file's model current. */
     void saveChosenModelFile (const juce::File& file);
     void close();

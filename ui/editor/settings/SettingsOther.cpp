@@ -238,10 +238,10 @@ void SettingsOther::timerCallback()
     memoryLabel->setText (juce::String ((juce::int64) megabytes) + " MB", juce::dontSendNotification);
 }
 
-size_t SettingsOther::getCloudMemoryBytes (MEngine& engine)
+size_t SettingsOther::getCloudMemoryBytes (MEngine& measuredEngine)
 {
-    size_t bytes = engine.getPool().getStoreBytes();
-    auto& voices = engine.getVoiceManager();
+    size_t bytes = measuredEngine.getPool().getStoreBytes();
+    auto& voices = measuredEngine.getVoiceManager();
     for (int v = 0; v < VoiceManager::maxVoiceSlots; ++v)
         if (auto* voice = voices.getVoice (v))
             for (int slot = 0; slot < 2; ++slot)

@@ -36,7 +36,7 @@ public:
 
     /** Bytes of sample memory held by the delay clouds: the render pool's
         and both cloud slots of every allocated voice. */
-    static size_t getCloudMemoryBytes (MEngine& engine);
+    static size_t getCloudMemoryBytes (MEngine& measuredEngine);
 
     std::unique_ptr<juce::Label> memoryCaption, memoryLabel;
     std::unique_ptr<juce::Label> voicesCaption, keysCaption, tuningCaption, rootCaption;
