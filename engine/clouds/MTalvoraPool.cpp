@@ -1,4 +1,5 @@
 #include "engine/clouds/MTalvoraPool.h"
+#include "engine/clouds/WorkerRetirement.h"
 #include "engine/GlobalSettings.h"
 #include "engine/MEngine.h"
 #include "engine/clouds/MTalvora.h"
@@ -260,6 +261,14 @@ void MTalvoraPool::stop()
         notify();
 
     waitForAll();
+
+    // The workers leave too, however long a starved one takes: the thread
+    // pool's own destructor would kill one that misses its 500 ms.
+    if (! workersRetired)
+    {
+        workersRetired = true;
+        retireWorkers (*workers);
+    }
 }
 
 //==============================================================================

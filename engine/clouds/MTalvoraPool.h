@@ -155,6 +155,8 @@ private:
     std::mutex scheduleLock;
     mutable std::atomic<int> slotReaders { 0 };
     std::atomic<bool> stopped { false };
+    /** Message thread, in stop(): the workers have left for good. */
+    bool workersRetired = false;
     std::atomic<int> fullRequests { 0 };
     std::atomic<int> continuousRequests { 0 };
     std::atomic<int> swaps { 0 };
