@@ -178,6 +178,10 @@ bool MEngine::readState (StateStream::Reader& in, StateReadContext& context)
     // settings at their next block.
     setValueNotifyingHost (ParameterId::renderRequest, 0.0f, 0);
     markParametersChanged();
+    // The editor re-reads the new sound now: the message goes out whether or
+    // not audio runs (the engine's timer, which passes on the audio side's
+    // requests, runs only once the engine is prepared).
+    requestChangeMessage (false);
     return true;
 }
 
