@@ -9,6 +9,7 @@ PresetList::StateReader presetReader (MEngine& engine)
     return [&engine] (juce::InputStream& in)
     {
         StateReadContext context; // a preset never changes the editor layout or the folder
+        context.refuseCutShort = true; // a file that ends early is damaged
         return engine.readState (in, context);
     };
 }

@@ -8,6 +8,7 @@
 #include "engine/voices/VoiceManager.h"
 #include "platform/RunMode.h"
 
+#include <array>
 #include <cmath>
 
 namespace talvora
@@ -84,14 +85,46 @@ bool MEngine::readState (StateStream::Reader& in, StateReadContext& context)
         return false;
     context.version = (std::uint32_t) version;
 
-    if (context.version >= presetNameSince)
-        presets.setStoredName (in.readString());
+    // The whole stream is read into copies first; nothing changes until the
+    // reading is done, so a refused stream leaves the engine as it was.
+    const bool hasName = context.version >= presetNameSince;
+    const auto storedName = hasName ? in.readString() : juce::String();
 
-    // The sections are read into copies and taken over as a whole.
     SoundSettings next = getSound();
     EngineStateFields fields = currentEngineFields (*this);
     StoredModelTimes storedModel;
     StateSections::read (in, context, next, fields, storedModel);
+
+    // The learned controllers: a section that is there replaces them all.
+    const bool hasControllers = context.version >= midiAutomationSince && StateSections::readTag (in, "MidiAutomation");
+    std::array<int, numSlots> controllers;
+    controllers.fill (-1);
+    if (hasControllers)
+    {
+        const int pairs = in.readInt();
+        for (int i = 0; i < pairs && in.expectMore(); ++i)
+        {
+            const int slot = in.readInt();
+            const int controller = in.readInt();
+            if (juce::isPositiveAndBelow (slot, numSlots) && juce::isPositiveAndBelow (controller, 128))
+                controllers[(size_t) slot] = controller;
+        }
+    }
+
+    const bool hasHostValues = context.version >= hostValuesSince;
+    std::array<float, numSlots> storedHostValues {};
+    if (hasHostValues)
+    {
+        in.readInt(); // the slot count, always 128
+        for (size_t i = 0; i < storedHostValues.size(); ++i)
+            storedHostValues[i] = juce::jlimit (0.0f, 1.0f, in.readFloatOr (hostValues[i].load()));
+    }
+
+    if (context.refuseCutShort && in.wasCutShort())
+        return false;
+
+    if (hasName)
+        presets.setStoredName (storedName);
 
     // The velocity curve follows the sensitivity read.
     next.velocity.curve.build (next.velocity.sensitivity);
@@ -133,31 +166,22 @@ bool MEngine::readState (StateStream::Reader& in, StateReadContext& context)
     }
     setNumVoices (fields.numVoices);
 
-    if (context.version >= midiAutomationSince && StateSections::readTag (in, "MidiAutomation"))
-    {
-        for (auto& slot : slots)
-            slot.midiController.store (-1);
-        const int pairs = in.readInt();
-        for (int i = 0; i < pairs && in.expectMore(); ++i)
-        {
-            const int slot = in.readInt();
-            const int controller = in.readInt();
-            if (juce::isPositiveAndBelow (slot, numSlots) && juce::isPositiveAndBelow (controller, 128))
-                slots[(size_t) slot].midiController.store (controller);
-        }
-    }
+    if (hasControllers)
+        for (size_t i = 0; i < slots.size(); ++i)
+            slots[i].midiController.store (controllers[i]);
 
-    if (context.version >= hostValuesSince)
-    {
-        in.readInt(); // the slot count, always 128
-        for (auto& value : hostValues)
-            value.store (juce::jlimit (0.0f, 1.0f, in.readFloatOr (value.load())));
-    }
+    if (hasHostValues)
+        for (size_t i = 0; i < hostValues.size(); ++i)
+            hostValues[i].store (storedHostValues[i]);
 
     // Every key's cloud renders again and sounding voices take the new
     // settings at their next block.
     setValueNotifyingHost (ParameterId::renderRequest, 0.0f, 0);
     markParametersChanged();
+    // The editor re-reads the new sound now: the message goes out whether or
+    // not audio runs (the engine's timer, which passes on the audio side's
+    // requests, runs only once the engine is prepared).
+    requestChangeMessage (false);
     return true;
 }
 

@@ -17,6 +17,10 @@ struct StateReadContext
     /** True only for the host's plug-in state: then the editor layout and the
         preset folder stored with the sound are taken over. */
     bool applyHostFields = false;
+    /** True for preset files: a stream whose data ends before the stream
+        does is refused whole, before anything changes. The host's own state
+        is read as far as it goes. */
+    bool refuseCutShort = false;
 };
 
 /** The engine fields the "Engine" section carries beside the sound. */

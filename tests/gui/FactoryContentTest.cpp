@@ -1,7 +1,8 @@
 // The factory content as a new user meets it after the main command's
 // install: "New" loads "New Sound", previous and next walk the root folder,
 // the browser's factory tree shows the category folders and choosing one
-// fills the header's menu, and the model box offers every factory model.
+// fills the header's menu, the model box offers every factory model, and the
+// panels show a loaded preset before any audio runs.
 
 #include "engine/persistence/ContentFolders.h"
 #include "engine/GlissaroAudioProcessor.h"
@@ -13,12 +14,15 @@
 #include "tools/talvora-factory/ScopedContentRoot.h"
 #include "ui/editor/EditorComponent.h"
 #include "ui/editor/GlissaroAudioProcessorEditor.h"
+#include "ui/editor/panels/FilterComponent.h"
 #include "ui/editor/panels/GlissaroTalvoraComponent.h"
+#include "ui/editor/browser/MTableListBox.h"
 #include "ui/editor/HeaderComponent.h"
 #include "ui/editor/browser/MFileTreeComponent.h"
 #include "ui/editor/MainComponent.h"
 #include "ui/editor/browser/PresetsComponent.h"
 #include "ui/widgets/MComboBox.h"
+#include "ui/widgets/RotaryKnob.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +137,51 @@ TEST_F (FactoryContentFixture, TheBrowserShowsTheCategoryFoldersAndTheHeaderList
         const auto presets = ContentFolders::listFiles (folder, ".tlv");
         EXPECT_FALSE (presets.isEmpty());
         EXPECT_EQ (menuPresets(), namesOf (presets));
+    }
+}
+
+TEST_F (FactoryContentFixture, PanelsShowAPresetLoadedBeforeTheHostPreparesThePlugIn)
+{
+    ASSERT_TRUE (content.installed);
+    FilterComponent* filter = nullptr;
+    for (auto& panel : main().editorComponent->panels)
+        if (auto* found = dynamic_cast<FilterComponent*> (panel.get()))
+            filter = found;
+    ASSERT_NE (filter, nullptr);
+    auto& cutoff = *filter->cutoffKnob;
+
+    const auto basses = factory.getChildFile ("Basses");
+    const int acid = ContentFolders::listFiles (basses, ".tlv").indexOf (basses.getChildFile ("Acid Squelch.tlv"));
+    ASSERT_GE (acid, 0);
+    ASSERT_TRUE (engine.loadPresetFile (basses.getChildFile ("Acid Squelch.tlv")));
+    const bool acidClouds = engine.talvoraActive.load();
+    header().presetsButton->triggerClick();
+    pumpPending();
+    auto& browser = *main().editorComponent->presetBrowser;
+
+    // The processor was never prepared: no audio runs, and neither does the
+    // engine's timer.
+    struct Path { const char* name; std::function<void()> load; };
+    const Path paths[] = {
+        { "browser row", [&] { browser.presetTableModel->loadRow (acid); } },
+        { "header menu", [&] { header().presetMenuAction (HeaderComponent::firstPresetId + acid); } },
+    };
+    for (auto& path : paths)
+    {
+        SCOPED_TRACE (path.name);
+        header().presetMenuAction (HeaderComponent::newId);
+        // The clouds already as Acid Squelch has them: switching them would
+        // tell the editor of the change by itself.
+        engine.setValue (ParameterId::talvActive, acidClouds ? 1.0f : 0.0f, 0);
+        pumpPending();
+        EXPECT_EQ (cutoff.getTextFromValue (cutoff.getValue()), "22050 Hz");
+
+        engine.setPresetFolder (basses);
+        path.load();
+        pumpPending();
+        EXPECT_EQ (header().presetBox->getText(), "Acid Squelch");
+        EXPECT_EQ (engine.getValue (ParameterId::vcfCutoff, 0), 180.0f);
+        EXPECT_EQ (cutoff.getTextFromValue (cutoff.getValue()), "180 Hz") << "CUT follows the sound";
     }
 }
 

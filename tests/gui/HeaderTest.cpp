@@ -6,6 +6,7 @@
 #include "engine/GlissaroAudioProcessor.h"
 #include "engine/clouds/MTalvora.h"
 #include "engine/clouds/MTalvoraPool.h"
+#include "engine/parameters/ParameterId.h"
 #include "platform/DialogService.h"
 #include "support/MessagePump.h"
 #include "support/Pixels.h"
@@ -16,6 +17,7 @@
 #include "ui/editor/GlissaroAudioProcessorEditor.h"
 #include "ui/editor/HeaderComponent.h"
 #include "ui/editor/MainComponent.h"
+#include "ui/editor/browser/MTableListBox.h"
 #include "ui/editor/browser/PresetsComponent.h"
 #include "ui/widgets/LevelMeters.h"
 #include "ui/widgets/RotaryKnob.h"
@@ -307,6 +309,54 @@ TEST_F (HeaderFixture, OpenLoadsTlvFilesOnlyAndSaysWhenOneFails)
         }
         EXPECT_EQ (engine.presets.getCurrentPresetFile().getFileName(), c.current) << c.chosen.getFileName();
     }
+}
+
+TEST_F (HeaderFixture, APresetFileThatEndsEarlyIsRefusedOnEveryPathAndTheSoundStays)
+{
+    // "Cut" lost its last bytes; A is the current preset and sound.
+    engine.setValue (ParameterId::vcfCutoff, 180.0f, 0);
+    makePresets ({ "Cut" });
+    const auto cut = preset ("Cut");
+    juce::MemoryBlock data;
+    ASSERT_TRUE (cut.loadFileAsData (data));
+    data.setSize (data.getSize() - 4);
+    ASSERT_TRUE (cut.replaceWithData (data.getData(), data.getSize()));
+    const auto newSound = ContentFolders::getFactoryPresetsFolder().getChildFile ("New Sound.tlv");
+    ASSERT_TRUE (newSound.replaceWithData (data.getData(), data.getSize()));
+    engine.setValue (ParameterId::vcfCutoff, 500.0f, 0);
+    makePresets ({ "A" });
+    ASSERT_EQ (engine.presets.getFiles().indexOf (cut), 1);
+
+    auto& h = header();
+    h.presetsButton->triggerClick();
+    pumpPending();
+    auto& browser = *editor->getMainComponent()->editorComponent->presetBrowser;
+
+    struct Path { const char* name; std::function<void()> open; };
+    const Path paths[] = {
+        { "browser row", [&] { browser.presetTableModel->loadRow (1); } },
+        { "header menu", [&] { h.presetMenuAction (HeaderComponent::firstPresetId + 1); } },
+        { "header Open ...", [&] { dialogs->files = { cut }; h.presetMenuAction (HeaderComponent::openId); } },
+        { "header New", [&] { h.presetMenuAction (HeaderComponent::newId); } },
+        { "previous", [&] { h.previousButton->triggerClick(); } },
+        { "next", [&] { h.nextButton->triggerClick(); } },
+    };
+    for (auto& path : paths)
+    {
+        SCOPED_TRACE (path.name);
+        engine.setCurrentPreset (preset ("A"));
+        h.update();
+        dialogs->shown.clear();
+        path.open();
+        pumpPending();
+
+        ASSERT_FALSE (dialogs->shown.empty());
+        EXPECT_EQ (dialogs->shown.back().title + "/" + dialogs->shown.back().message, "Error/Failed to load file.");
+        EXPECT_EQ (engine.getValue (ParameterId::vcfCutoff, 0), 500.0f);
+        EXPECT_EQ (engine.getCurrentPresetPath(), preset ("A").getFullPathName());
+        EXPECT_EQ (h.presetBox->getText(), "A");
+    }
+    newSound.deleteFile();
 }
 
 TEST_F (HeaderFixture, MidiChannelMenuTicksTheChannelAndStoresTheChoice)

@@ -396,12 +396,17 @@ TEST_F (StandaloneFixture, OpenLoadsSoundFilesReportsRefusedOnesAndAlwaysRefresh
     ASSERT_TRUE (pad.copyFileTo (upper));
     const auto text = temp.write ("notes.txt", "hello");
     const auto broken = temp.write ("Broken.tlv", "not a sound");
+    juce::MemoryBlock data;
+    ASSERT_TRUE (pad.loadFileAsData (data));
+    const auto cut = preset ("Cut");
+    ASSERT_TRUE (cut.replaceWithData (data.getData(), data.getSize() - 1));
 
     struct Case { juce::File chosen; const char* current; const char* shown; juce::File openFolder; };
     const Case cases[] = {
         { {}, "", "open Choose a file to open...", temp.folder },                      // cancelled
         { text, "", "open Choose a file to open...", temp.folder },                    // not a sound: ignored
         { broken, "", "open Choose a file to open...|alert Error", temp.folder },      // refused: said
+        { cut, "", "open Choose a file to open...|alert Error", temp.folder },         // ends early: refused
         { upper, "Keys.TLV", "open Choose a file to open...", sub },                   // any case of the extension
     };
     for (auto& c : cases)

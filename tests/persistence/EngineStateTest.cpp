@@ -618,6 +618,47 @@ TEST (EngineStateTest, PresetFilesCarryTheSoundAndRefusedOnesDoNotBecomeCurrent)
     EXPECT_TRUE (second.loadPreset (0));
 }
 
+TEST (EngineStateTest, APresetFileThatEndsEarlyIsRefusedWholeWhileTheHostStateReadsAsFarAsItGoes)
+{
+    ScopedDialogs scoped;
+    test::TempFolder temp;
+    MEngine source (nullptr);
+    changeEverything (source);
+    const auto whole = temp.folder.getChildFile ("Whole.tlv");
+    ASSERT_TRUE (source.savePreset (whole));
+    juce::MemoryBlock saved;
+    whole.loadFileAsData (saved);
+
+    MEngine engine (nullptr);
+    ASSERT_TRUE (engine.savePreset (temp.folder.getChildFile ("Mine.tlv")));
+    const auto cut = temp.folder.getChildFile ("Cut.tlv");
+    cut.create();
+    engine.setPresetFolder (temp.folder);
+    ASSERT_EQ (engine.presets.getFile (0), cut);
+    const auto current = engine.getCurrentPresetPath();
+    const auto before = stateOf (engine);
+
+    // Cut anywhere after the version, by a file load and by a list load: the
+    // sound, the learned controllers, the host values and the current preset
+    // stay, and the list load tells the user.
+    int refused = 0;
+    for (size_t size = 8; size < saved.getSize(); ++size, ++refused)
+    {
+        ASSERT_TRUE (cut.replaceWithData (saved.getData(), size));
+        EXPECT_FALSE (engine.loadPresetFile (cut)) << size;
+        EXPECT_FALSE (engine.loadPreset (0)) << size;
+        EXPECT_EQ (stateOf (engine), before) << size;
+        EXPECT_EQ (engine.getCurrentPresetPath(), current) << size;
+    }
+    ASSERT_EQ (scoped.dialogs->shown.size(), (size_t) refused);
+    EXPECT_EQ (scoped.dialogs->shown.back().message, "Failed to load file.");
+
+    // The host's own state is read as far as it goes.
+    EXPECT_EQ (engine.loadStateFromMemory (saved.getData(), (int) saved.getSize() - 4), MEngine::StateLoad::cutShort);
+    EXPECT_EQ (engine.getSound().vcf.cutoffHz, 1800.0f);
+    EXPECT_TRUE (engine.loadPresetFile (whole));
+}
+
 TEST (EngineStateTest, ASoundNamingItsModelAgainBringsBackTheRowItReplaced)
 {
     MEngine engine (nullptr);

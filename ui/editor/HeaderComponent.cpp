@@ -309,7 +309,7 @@ void HeaderComponent::presetMenuAction (int id)
     switch (id)
     {
         case openId:   openPreset (finish); return;
-        case newId:    engine->loadPresetFile (MEngine::getFactoryPresetsFolder().getChildFile ("New Sound.tlv")); break;
+        case newId:    loadNewSound(); break;
         case saveId:   save (finish); return;
         case saveAsId: savePresetAs (finish); return;
         default:
@@ -318,6 +318,15 @@ void HeaderComponent::presetMenuAction (int id)
             break;
     }
     finish();
+}
+
+void HeaderComponent::loadNewSound()
+{
+    // Without a "New Sound" file nothing changes and nothing is said; one
+    // that is there but cannot be read is damaged, and the user is told.
+    const auto file = MEngine::getFactoryPresetsFolder().getChildFile ("New Sound.tlv");
+    if (! engine->loadPresetFile (file) && file.existsAsFile())
+        DialogService::get().showAlert (this, "Error", "Failed to load file.");
 }
 
 void HeaderComponent::save (std::function<void()> then)

@@ -105,6 +105,8 @@ private:
     void updateMainComponent();
     void finishPresetAction();
     void save (std::function<void()> then);
+    /** "New": loads "New Sound" from the factory presets. */
+    void loadNewSound();
     void stepPreset (int direction);
     void launchWindow (const juce::String& title, juce::Component& content);
 

@@ -17,6 +17,7 @@ public:
     ~TestWindow();
 
     juce::ComponentPeer& getPeer() const;
+    juce::Component& getContent() const { return content; }
 
     void mouseMove (juce::Point<int> position);
     void mouseDown (juce::Point<int> position, juce::ModifierKeys buttons = juce::ModifierKeys::leftButtonModifier);

@@ -294,29 +294,37 @@ void FileListTreeItem::paintItem (juce::Graphics& g, int width, int height)
                                               isDirectory, isSelected(), indexInContentsList, tree);
 }
 
+// A listener may rebuild the tree, which deletes this item: the messages
+// below carry copies of what they need and never touch the item afterwards.
+
 void FileListTreeItem::itemClicked (const juce::MouseEvent& event)
 {
+    auto& owner = tree;
+    const auto clicked = file;
     if (event.mods.isRightButtonDown())
-        tree.showFolderMenu();
+        owner.showFolderMenu();
     else
-        tree.sendMouseClickMessage (file, event);
+        owner.sendMouseClickMessage (clicked, event);
 }
 
 void FileListTreeItem::itemDoubleClicked (const juce::MouseEvent& event)
 {
     juce::TreeViewItem::itemDoubleClicked (event);
-    tree.sendDoubleClickMessage (file);
+    auto& owner = tree;
+    const auto clicked = file;
+    owner.sendDoubleClickMessage (clicked);
 }
 
 void FileListTreeItem::itemSelectionChanged (bool isNowSelected)
 {
     if (! isNowSelected)
         return;
-    tree.wantedSelection = file;
-    if (! tree.restoringSelection)
-        if (auto* browser = tree.getBrowser())
-            browser->treeSelectionChanged (&tree);
-    tree.sendSelectionChangeMessage();
+    auto& owner = tree;
+    owner.wantedSelection = file;
+    if (! owner.restoringSelection)
+        if (auto* browser = owner.getBrowser())
+            browser->treeSelectionChanged (&owner);
+    owner.sendSelectionChangeMessage();
 }
 
 juce::var FileListTreeItem::getDragSourceDescription()

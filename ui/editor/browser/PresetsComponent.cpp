@@ -195,8 +195,11 @@ MFileTreeComponent* PresetsComponent::treeShowing (const juce::File& file) const
 }
 
 //==============================================================================
-void PresetsComponent::fileDoubleClicked (const juce::File& file)
+void PresetsComponent::fileDoubleClicked (const juce::File& clicked)
 {
+    // The folder is taken by value first: the file handed in may belong to a
+    // tree item, and scanning the trees anew below deletes every item.
+    const juce::File file (clicked);
     if (engine == nullptr || file == juce::File())
         return;
 
