@@ -33,6 +33,7 @@ void AudioBusyGuard::exitBlock() noexcept
 void AudioBusyGuard::raise() noexcept
 {
     busyCount.fetch_add (1);
+    raises.fetch_add (1);
 
     if (blocksEnteredOnThisThread > 0)
         return;

@@ -25,6 +25,8 @@ public:
     void lower() noexcept;
 
     bool isBusy() const noexcept { return busyCount.load() > 0; }
+    /** How often the busy count was raised (for diagnostics and tests). */
+    int getRaiseCount() const noexcept { return raises.load(); }
 
     /** The longest time raise() waits for a block to finish. */
     static constexpr int maxWaitMilliseconds = 2000;
@@ -32,6 +34,7 @@ public:
 private:
     std::atomic<int> busyCount { 0 };
     std::atomic<int> blocksInFlight { 0 };
+    std::atomic<int> raises { 0 };
 };
 
 /** Keeps the engine busy for the lifetime of the object. */

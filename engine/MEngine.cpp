@@ -364,15 +364,17 @@ int MEngine::getNumVoices() const noexcept { return voiceManager->polyphony; }
 
 void MEngine::setNumVoices (int n)
 {
-    if (n == voiceManager->polyphony)
+    // A count that leaves the polyphony as it is (more voices than are
+    // allocated, say) changes nothing and keeps the audio running.
+    const int newPolyphony = juce::jmax (1, polyphonyFor (n));
+    if (newPolyphony == voiceManager->polyphony)
         return;
 
     ScopedBusy scopedBusy (busy);
-    const int newPolyphony = polyphonyFor (n);
     const int sounding = voiceManager->getNumSoundingVoices();
     if (sounding > newPolyphony)
         voiceManager->stopVoices (sounding - newPolyphony);
-    voiceManager->polyphony = juce::jmax (1, newPolyphony);
+    voiceManager->polyphony = newPolyphony;
     voiceManager->roundRobin = 0;
 }
 

@@ -172,15 +172,21 @@ void MEngine::writeSound (SoundSnapshot& draft, int id, float v, int subIndex, b
         case P::talvType:          setModelIndex (sound, v, fromHost, effects); changesVoices = false; break;
         case P::talvStored96:      talv.stored96 = isOn (v); break;
         case P::talvFreeze:
+            // Only a change resets the clouds: automation that moves the
+            // switch within "off" or within "on" must not silence the output.
+            if (isOn (v) != talv.freeze)
+                talvoraReset();
             talv.freeze = isOn (v);
-            talvoraReset();
             changesVoices = false;
             break;
         case P::talvActive:
             // Reconfigures voices and clouds under the busy flag: message thread only
             // (the slot is never automatable, so host writes do not get here).
-            effects.talvoraActive = isOn (v) ? 1 : 0;
-            talvoraReset();
+            if (isOn (v) != talvoraActive.load())
+            {
+                effects.talvoraActive = isOn (v) ? 1 : 0;
+                talvoraReset();
+            }
             changesVoices = false;
             break;
         case P::renderRequest:

@@ -46,11 +46,15 @@ TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$ROOT/tests/t
 echo "== Fuzzing every file the product reads (libFuzzer with ASan+UBSan, bounded time each)"
 # The checked-in seeds stay as they are; new inputs go to the build's corpus,
 # an input that fails to build/fuzz/<target>-crash-... (or -timeout-...).
+# Seed folders follow the target's name, several joined by "+". A regression
+# folder holds inputs that once failed; libFuzzer runs every seed once before
+# it mutates any, so each of them is checked at every run.
 # A fixed seed and a fixed number of runs bound the work; the sequence still
 # differs a little from run to run (the fuzzer learns from compared values,
 # addresses among them), so a fault any run can reach must be mended, not
 # left to luck. The time limit only stops a slow machine early.
-FUZZ_TARGETS=(talvora_state_fuzz:corpus talvora_host_state_fuzz:corpus talvora_settings_fuzz:corpus-settings
+FUZZ_TARGETS=(talvora_state_fuzz:corpus+corpus-state-regressions
+              talvora_host_state_fuzz:corpus+corpus-state-regressions talvora_settings_fuzz:corpus-settings
               talvora_model_fuzz:corpus-model talvora_sample_fuzz:corpus-sample talvora_midi_fuzz:corpus-midi
               talvora_device_state_fuzz:corpus-devices talvora_aax_chunk_fuzz:chunk-corpus)
 CC=clang CXX=clang++ TALVORA_TARGETS="${FUZZ_TARGETS[*]%%:*}" bash scripts/build.sh build/fuzz \
@@ -58,13 +62,15 @@ CC=clang CXX=clang++ TALVORA_TARGETS="${FUZZ_TARGETS[*]%%:*}" bash scripts/build
   -DTALVORA_BUILD_BENCHMARKS=OFF
 failed=()
 for entry in "${FUZZ_TARGETS[@]}"; do
-  target="${entry%%:*}"; seeds="tests/fuzz/${entry#*:}"
+  target="${entry%%:*}"; seeds=()
+  IFS=+ read -ra folders <<< "${entry#*:}"
+  for folder in "${folders[@]}"; do seeds+=("tests/fuzz/$folder"); done
   echo "-- $target"
   mkdir -p "build/fuzz/corpus/$target"
   # The readers' own notes go to stdout; libFuzzer reports on stderr, kept
   # in build/fuzz/<target>.log, its end shown when the target fails.
   if ! ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-      "build/fuzz/tests/fuzz/$target" "build/fuzz/corpus/$target" "$seeds" \
+      "build/fuzz/tests/fuzz/$target" "build/fuzz/corpus/$target" "${seeds[@]}" \
       -seed=1 -runs="${TALVORA_FUZZ_RUNS:-20000}" -max_total_time=120 -timeout=60 -max_len=4096 -print_final_stats=1 \
       -artifact_prefix="build/fuzz/$target-" >/dev/null 2>"build/fuzz/$target.log"; then
     failed+=("$target")

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <cmath>
+#include <functional>
 #include <set>
 #include <utility>
 
@@ -445,6 +446,76 @@ TEST (HostWrites, CloudResetsFromTheHostWaitForTheMessageThread)
     spy.reset();
     engine.runDeferredWork();
     EXPECT_EQ (spy.effects(), "");
+}
+
+TEST (HostWrites, AWriteThatLeavesASwitchOrSelectorAsItWasNeitherResetsNorSilences)
+{
+    namespace P = ParameterId;
+    MEngine engine (nullptr);
+    engine.prepare (44100.0, 64);
+
+    // Sixteen held notes (as many as the voices take), struck again after a
+    // change that stops the voices.
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+    const auto strikeNotes = [&]
+    {
+        for (int key = 48; key < 64; ++key)
+            midi.addEvent (juce::MidiMessage::noteOn (1, key, (juce::uint8) 100), 0);
+        engine.process (buffer, midi);
+    };
+
+    using Write = std::function<void (float)>;
+    const auto host = [&engine] (int id) -> Write
+    {
+        return [&engine, slot = engine.getSlotIndex (id)] (float v) { engine.setParameter (slot, v); };
+    };
+    const auto editor = [&engine] (int id) -> Write
+    {
+        return [&engine, id] (float v) { engine.setValue (id, v, 0); };
+    };
+
+    // Each value written twice: the second write has the same effect as the first.
+    const struct { const char* what; Write write; float first, second; } cases[] = {
+        { "host Talv-Freeze off", host (P::talvFreeze), 0.2f, 0.3f },
+        { "host Talv-Freeze on", host (P::talvFreeze), 0.7f, 0.9f },
+        { "Talv-Freeze", editor (P::talvFreeze), 0.0f, 0.4f },
+        { "Talv-Active on", editor (P::talvActive), 1.0f, 0.7f },
+        { "Talv-Active off", editor (P::talvActive), 0.0f, 0.2f },
+        { "Talv-Type", editor (P::talvType), 1.0f, 1.3f },
+        { "Max Num Voices beyond the voices", editor (P::maxNumVoices), 40.0f, 50.0f },
+        { "Max Num Voices", editor (P::maxNumVoices), 3.0f, 3.6f },
+        { "maximum voices setting", [&engine] (float v) { engine.getVoiceManager().setMaxVoices ((int) v); }, 16.0f, 16.0f },
+        { "VCF Type", editor (P::vcfType), 7.0f, 7.5f },
+        { "Talv-Filter Type", editor (P::talvFilterType), 9.0f, 9.2f },
+        { "Talv-Filter Active", editor (P::talvFilterActive), 1.0f, 0.8f },
+        { "filter on", editor (P::vcfOn), 1.0f, 0.9f },
+        { "LFO sync", editor (P::lfoSync), 1.0f, 0.6f },
+        { "host LFO Wave", host (P::lfoWave), 0.3f, 0.31f },
+        { "host VCO-2 Wave", host (P::vco2Wave), 0.3f, 0.31f },
+        { "host Talv-Windowed", host (P::talvWindowed), 0.6f, 0.8f },
+        { "host Drive Active", host (P::driveActive), 0.6f, 0.8f },
+        { "host Env-2 Repeat", host (P::env2Repeat), 0.1f, 0.2f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        c.write (c.first);
+        engine.runDeferredWork();
+        strikeNotes();
+
+        const int resets = engine.effectCounts.talvoraResets.load();
+        const int raises = engine.busy.getRaiseCount();
+        c.write (c.second);
+        engine.runDeferredWork();
+        EXPECT_EQ (engine.effectCounts.talvoraResets.load(), resets);
+        EXPECT_EQ (engine.busy.getRaiseCount(), raises);
+
+        buffer.clear();
+        engine.process (buffer, midi);
+        EXPECT_GT (buffer.getMagnitude (0, 0, 64), 0.0f) << "a silent block";
+    }
 }
 
 TEST (HostWrites, MidiLearnMovesASlot)

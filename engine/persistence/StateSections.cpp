@@ -1,7 +1,9 @@
 // The reading half of the state sections: every older stream version with
-// its replacement values, clamped selectors and counts bounded by the data.
+// its replacement values, counts bounded by the data, and every value brought
+// into the range the controls could have set.
 
 #include "engine/persistence/StateSections.h"
+#include "engine/parameters/SoundRanges.h"
 
 #include <array>
 #include <cmath>
@@ -43,10 +45,6 @@ namespace Since
     constexpr std::uint32_t talvoraFilterModulation = 29, vcfSwitch = 29;
 }
 
-/** The loudest linear gain any control sets: +6 dB, the top of "Main Volume"
-    and "Talv-Gain" (the mix reaches unity at most). */
-constexpr float loudestGain = 1.9952623f;
-
 /** Field access for one stream: absent fields keep their value, non-finite
     floats too. */
 struct FieldReader
@@ -58,9 +56,6 @@ struct FieldReader
 
     void read (float& field) noexcept { field = in.readFloatOr (field); }
     void read (bool& field) noexcept { field = in.readBool(); }
-
-    /** A linear gain: a damaged stream must not blast or invert the output. */
-    void readGain (float& field) noexcept { field = juce::jlimit (0.0f, loudestGain, in.readFloatOr (field)); }
 
     void readSince (std::uint32_t since, float& field) noexcept { if (has (since)) read (field); }
     void readSince (std::uint32_t since, bool& field) noexcept { if (has (since)) read (field); }
@@ -77,8 +72,6 @@ struct FieldReader
         if (std::isfinite (converted))
             field = converted;
     }
-
-    int readClamped (int low, int high) noexcept { return in.readIntClamped (low, high); }
 };
 
 /** Reads a record count and that many records into records; records beyond
@@ -120,6 +113,8 @@ void StateSections::read (StateStream::Reader& in, const StateReadContext& conte
     readTalvora (in, context, sound, model);
     readTalvoraEnvelope (in, context, sound);
     readEngine (in, context, sound, engine);
+    // Whatever the stream held, the sound keeps to what the controls can set.
+    SoundRanges::limit (sound);
 }
 
 bool StateSections::readTag (StateStream::Reader& in, const char* tag)
@@ -144,8 +139,6 @@ void StateSections::readEnvelopes (StateStream::Reader& in, const StateReadConte
         f.read (record.releaseMs);
         f.read (record.sustainDb);
         f.readSince (Since::curves, record.attackCurve);
-        if (record.attackCurve < 0.0f)
-            record.attackCurve = 0.0f;
     });
 }
 
@@ -155,9 +148,9 @@ void StateSections::readLfos (StateStream::Reader& in, const StateReadContext& c
         return;
 
     FieldReader f { in, context.version };
-    readRecords (in, sound.lfo, [&f] (LfoSettings& lfo)
+    readRecords (in, sound.lfo, [&f, &in] (LfoSettings& lfo)
     {
-        lfo.wave = f.readClamped (0, 7);
+        lfo.wave = in.readInt();
         f.read (lfo.lateMs);
         f.read (lfo.rateHz);
         f.read (lfo.phaseDegrees);
@@ -212,7 +205,7 @@ void StateSections::readTalvora (StateStream::Reader& in, const StateReadContext
 
     FieldReader f { in, context.version };
     auto& t = sound.talvora;
-    t.density = f.readClamped (1, 32);
+    t.density = in.readInt();
     f.read (t.renderMs);
     f.readConverted (Since::talvoraTime, t.timeMs, [] (float) { return 1000.0f; });
     f.read (t.stored79);
@@ -226,7 +219,7 @@ void StateSections::readTalvora (StateStream::Reader& in, const StateReadContext
     {
         f.read (t.filterModEnv2);
         f.read (t.filterModLfo);
-        t.filterType = f.readClamped (0, 17);
+        t.filterType = in.readInt();
     }
     else
     {
@@ -238,7 +231,7 @@ void StateSections::readTalvora (StateStream::Reader& in, const StateReadContext
     f.readConverted (Since::signedModulation, t.modLfo, halfMagnitude);
     f.read (t.modEnv1);
     f.read (t.modEnv2);
-    t.modDelays = f.readClamped (0, 32);
+    t.modDelays = in.readInt();
     bool indexInTable = true;
     if (f.has (Since::modelIndex))
     {
@@ -271,8 +264,13 @@ void StateSections::readTalvora (StateStream::Reader& in, const StateReadContext
     model.name = in.readString();
     const int count = in.readInt();
     model.count = juce::jlimit (0, numModelTimes, count);
+    // A non-finite time is left to the caller (the row keeps its own); the
+    // others keep to the times a model can hold.
     for (int i = 0; i < model.count; ++i)
-        model.times[(size_t) i] = in.readFloat();
+    {
+        const float time = in.readFloat();
+        model.times[(size_t) i] = std::isfinite (time) ? juce::jlimit (0.0f, ModelTable::maxTimeMs, time) : time;
+    }
     // Times beyond the 32nd are skipped while data remains.
     for (int i = model.count; i < count && in.expectMore(); ++i)
         in.readFloat();
@@ -311,11 +309,7 @@ void StateSections::readTalvoraEnvelope (StateStream::Reader& in, const StateRea
             env2.stages[i].levelPercent = env2.stages[i - 1].levelPercent;
     }
 
-    if (f.has (Since::env2Early))
-    {
-        f.read (env2.earlyPercent);
-        env2.earlyPercent = juce::jlimit (0.0f, 100.0f, env2.earlyPercent);
-    }
+    f.readSince (Since::env2Early, env2.earlyPercent);
     env2.centered = f.has (Since::env2PercentLevels) && in.readBool();
 }
 
@@ -328,25 +322,24 @@ void StateSections::readEngine (StateStream::Reader& in, const StateReadContext&
     FieldReader f { in, context.version };
     auto& vcf = sound.vcf;
 
-    f.readGain (sound.masterGain);
-    f.readGain (sound.mix.dryGain);
-    f.readGain (sound.mix.wetGain);
+    f.read (sound.masterGain);
+    f.read (sound.mix.dryGain);
+    f.read (sound.mix.wetGain);
     if (f.has (Since::talvoraGain))
-        f.readGain (sound.mix.talvoraGain);
+        f.read (sound.mix.talvoraGain);
     else
         sound.mix.talvoraGain = 1.0f;
     f.read (vcf.cutoffHz);
     f.read (vcf.resonancePercent);
     f.readConverted (Since::signedModulation, vcf.lfoDepth, [] (float v) { return std::abs (v); });
     f.read (vcf.env1Depth);
-    const int type = f.readClamped (0, 17);
+    const int type = in.readInt();
     vcf.type = f.has (Since::vcfType) ? type : 4;
     if (f.has (Since::vcfSwitch))
         f.read (vcf.on);
     else
         vcf.on = true;
     f.read (vcf.storedFloat);
-    vcf.storedFloat = juce::jlimit (16.0f, 16000.0f, vcf.storedFloat);
     if (f.has (Since::vcfStoredSwitch))
     {
         f.read (vcf.storedSwitch);

@@ -52,9 +52,9 @@ struct StoredModelTimes
 /** The six sound sections of the state stream ("Envelopes", "LFOs", "Sources",
     "Talvora", "TalvoraEnvelope", "Engine"), written from and read into plain
     settings records. Every older stream version is read with the replacement
-    values it needs; selectors are clamped into the ranges the renderers use,
-    non-finite floats leave the field as it was, and counts read from the
-    stream never make a loop run past the end of the data. */
+    values it needs; non-finite floats leave the field as it was, every value
+    read is brought into its controls' range (SoundRanges), and counts read
+    from the stream never make a loop run past the end of the data. */
 struct StateSections
 {
     /** The stages and model times the sections hold in this program's
@@ -67,12 +67,13 @@ struct StateSections
     static void write (StateStream::Writer& out, const SoundSettings& sound, const EngineStateFields& engine,
                        const juce::String& modelName, const ModelTable::Times& modelTimes);
 
-    /** Reads the six sections in order. A section whose tag does not match is
-        skipped after its tag; a section reached with no data left is skipped. */
+    /** Reads the six sections in order, then brings the sound into its
+        ranges. A section whose tag does not match is skipped after its tag; a
+        section reached with no data left is skipped. */
     static void read (StateStream::Reader& in, const StateReadContext& context, SoundSettings& sound,
                       EngineStateFields& engine, StoredModelTimes& model);
 
-    /** Each section on its own (the tag included). */
+    /** Each section on its own (the tag included), the values as stored. */
     static void readEnvelopes (StateStream::Reader&, const StateReadContext&, SoundSettings&);
     static void readLfos (StateStream::Reader&, const StateReadContext&, SoundSettings&);
     static void readSources (StateStream::Reader&, const StateReadContext&, SoundSettings&);

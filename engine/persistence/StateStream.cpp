@@ -71,11 +71,6 @@ float StateStream::Reader::readFloatOr (float current) noexcept
     return std::isfinite (value) ? value : current;
 }
 
-int StateStream::Reader::readIntClamped (int low, int high) noexcept
-{
-    return juce::jlimit (low, high, readInt());
-}
-
 bool StateStream::Reader::readVersion (int& version) noexcept
 {
     version = readInt();

@@ -49,8 +49,6 @@ struct StateStream
 
         /** A float that replaces current only when it is finite. */
         float readFloatOr (float current) noexcept;
-        /** An int32 clamped into low..high. */
-        int readIntClamped (int low, int high) noexcept;
 
         /** Reads and checks magic and version; false when the stream is not
             ours or newer than this program writes. */

@@ -193,10 +193,11 @@ bool VoiceManager::isKeyCopyingCloud (int key) const noexcept
 //==============================================================================
 void VoiceManager::setMaxVoices (int n)
 {
-    ScopedBusy scopedBusy (engine.busy);
     n = juce::jlimit (1, maxVoiceSlots, n);
     if (n == allocatedVoices)
         return;
+
+    ScopedBusy scopedBusy (engine.busy);
 
     GlobalSettings::maxVoices.store (n);
     stopVoices (0);

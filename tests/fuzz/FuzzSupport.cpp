@@ -2,6 +2,7 @@
 #include "engine/GlobalSettings.h"
 #include "engine/MEngine.h"
 #include "engine/clouds/MTalvoraPool.h"
+#include "engine/parameters/ParameterId.h"
 #include "tests/support/RedirectedRoots.h"
 
 #include <cmath>
@@ -20,6 +21,33 @@ juce::File& scratch()
 void removeScratchFolder()
 {
     scratch().deleteRecursively();
+}
+
+/** The engine value a slot carries lies in the slot's range, as the host
+    and the editor could have set it (both Env-1 records and every Env-2
+    stage). A synced LFO rate follows the tempo instead, and a model index may
+    name any row of the table. */
+void checkSlotValue (MEngine& engine, const SoundSettings& s, const ParameterSlot& slot)
+{
+    namespace P = ParameterId;
+    const int id = slot.parameterId;
+    if (slot.isFree() || id == P::talvType)
+        return;
+    const bool env1 = id >= P::env1Attack && id <= P::env1AttackCurve;
+    const bool env2 = id >= P::env2StageOn && id <= P::env2Curve;
+    const int subIndices = env1 ? 2 : (env2 ? Env2Settings::numStages : 1);
+    // dB values come back through a gain: allow for the rounding.
+    const double tolerance = (slot.maximum - slot.minimum) * 1e-5;
+    for (int sub = 0; sub < subIndices; ++sub)
+    {
+        const float value = engine.getValue (id, sub);
+        require (std::isfinite (value));
+        if (id == P::lfoRate && s.lfo[0].sync)
+            continue;
+        require (value >= slot.minimum - tolerance && value <= slot.maximum + tolerance);
+    }
+    if (id == P::lfoNumerator || id == P::lfoDenominator)
+        require (std::floor (engine.getValue (id, 0)) == engine.getValue (id, 0));
 }
 
 bool finite (const float* values, size_t n)
@@ -85,6 +113,8 @@ void checkEngineRanges (MEngine& engine)
     require (model >= 0 && model < ModelTable::maxModels);
     require (finite (engine.models.getTimes (model).data(), ModelTable::numTimes));
     require (engine.midiChannel.load() >= 0 && engine.midiChannel.load() <= 16);
+    for (int slot = 0; slot < MEngine::numSlots; ++slot)
+        checkSlotValue (engine, s, engine.getSlot (slot));
     for (int slot = 0; slot < MEngine::numSlots; ++slot)
     {
         const float value = engine.getCachedHostValue (slot);

@@ -334,7 +334,7 @@ TEST (EngineStateTest, OlderStreamsGetTheirReplacementValues)
         {
             EXPECT_EQ (osc.wave, since (10) ? 2 : 3);
             EXPECT_EQ (osc.shape, since (10) ? 40.0f : 0.0f);
-            EXPECT_EQ (osc.lfoDepth, since (16) ? -3.0f : 1.5f);
+            EXPECT_EQ (osc.lfoDepth, since (16) ? 0.0f : 1.5f);   // -3 as stored: below its range
             EXPECT_EQ (osc.auxFlag, since (7));
             EXPECT_EQ (osc.pitchMod, ! since (11));
             EXPECT_EQ (osc.shapeMod, since (18));
@@ -346,7 +346,7 @@ TEST (EngineStateTest, OlderStreamsGetTheirReplacementValues)
         EXPECT_EQ (t.filterType, since (29) ? 7 : 4);
         EXPECT_EQ (t.filterModLfo, since (29) ? 20.0f : 0.0f);
         EXPECT_EQ (t.sizePercent, since (14) ? 70.0f : 50.0f);
-        EXPECT_EQ (t.modLfo, since (16) ? -8.0f : 4.0f);
+        EXPECT_EQ (t.modLfo, since (16) ? 0.0f : 4.0f);
         EXPECT_EQ (t.modDelays, 12);
         EXPECT_EQ (t.modelIndex, since (2) ? 1 : 0);
         EXPECT_FALSE (t.stored96);
@@ -367,7 +367,7 @@ TEST (EngineStateTest, OlderStreamsGetTheirReplacementValues)
 
         EXPECT_EQ (s.masterGain, 0.8f);
         EXPECT_EQ (s.mix.talvoraGain, since (27) ? 0.9f : 1.0f);
-        EXPECT_EQ (s.vcf.lfoDepth, since (16) ? -5.0f : 5.0f);
+        EXPECT_EQ (s.vcf.lfoDepth, since (16) ? 0.0f : 5.0f);
         EXPECT_EQ (s.vcf.type, since (20) ? 9 : 4);
         EXPECT_EQ (s.vcf.on, ! since (29));
         EXPECT_EQ (s.vcf.storedSwitch, since (21));
@@ -534,11 +534,11 @@ TEST (EngineStateTest, SelectorsChannelsAndNonFiniteValuesAreMendedOnReading)
         { engineSection + 7 + 8 * 4, (std::uint32_t) -1, [] (const MEngine& e) { EXPECT_EQ (e.getSound().vcf.type, 0); } },
         { engineSection + 7 + 8 * 4 + 4 + 1, 0x40a00000u /* 5.0f */, [] (const MEngine& e) { EXPECT_EQ (e.getSound().vcf.storedFloat, 16.0f); } },
         { engineSection + 7, nanBits, [] (const MEngine& e) { EXPECT_EQ (e.getSound().masterGain, 1.0f); } },
-        // Linear gains stay between silence and +6 dB: 1e30 was played as is.
+        // Linear gains stay within what their controls set: 1e30 was played as is.
         { engineSection + 7, 0x7149f2cau /* 1e30f */, [] (const MEngine& e) { EXPECT_NEAR (e.getSound().masterGain, 1.995262f, 1e-5); } },
-        { engineSection + 11, 0x7149f2cau, [] (const MEngine& e) { EXPECT_NEAR (e.getSound().mix.dryGain, 1.995262f, 1e-5); } },
+        { engineSection + 11, 0x7149f2cau, [] (const MEngine& e) { EXPECT_EQ (e.getSound().mix.dryGain, 1.0f); } },
         { engineSection + 15, 0xbf800000u /* -1.0f */, [] (const MEngine& e) { EXPECT_EQ (e.getSound().mix.wetGain, 0.0f); } },
-        { engineSection + 19, 0xf149f2cau /* -1e30f */, [] (const MEngine& e) { EXPECT_EQ (e.getSound().mix.talvoraGain, 0.0f); } },
+        { engineSection + 19, 0xf149f2cau /* -1e30f */, [] (const MEngine& e) { EXPECT_NEAR (e.getSound().mix.talvoraGain, 0.501187f, 1e-5); } },
     };
 
     // Every stream below holds a whole sound, so one engine reads them all.
@@ -563,6 +563,79 @@ TEST (EngineStateTest, SelectorsChannelsAndNonFiniteValuesAreMendedOnReading)
         ASSERT_TRUE (readBlock (engine, copy));
         EXPECT_EQ (engine.midiChannel.load(), expected) << stored;
     }
+}
+
+TEST (EngineStateTest, EveryStoredValueComesInsideTheRangeItsControlsSet)
+{
+    MEngine source (nullptr);
+    const auto full = stateOf (source);
+
+    // Offsets of fields in the default stream (see the test above).
+    const size_t envelopes = 8 + 10 + 10 + 4;
+    const size_t lfos = envelopes + 48;
+    const size_t lfo = lfos + 5 + 4;
+    const size_t sources = lfos + 5 + 4 + 2 * 37;
+    const size_t talvora = sources + 8 + 4 + 2 * 40;
+    const size_t stage0 = talvora + 227 + 16 + 1 + 4;
+    const size_t engineSection = stage0 + 65 + 4 + 1;
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+
+    // offset, value stored, id and sub-index read back, value expected
+    // (non-finite values leave the field as it was, here the initial sound).
+    const struct { size_t offset; float stored; int id, sub; float expected; } cases[] = {
+        { envelopes, -5.0f, P::env1Attack, 0, 0.0f },
+        { envelopes + 24, 1e30f, P::env1Attack, 1, 30000.0f },             // record 1
+        { envelopes + 4, -inf, P::env1Time2, 0, 50.0f },
+        { envelopes + 16, 1e30f, P::env1Sustain, 0, 0.0f },
+        { lfo + 4, -5.0f, P::lfoLate, 0, 0.0f },
+        { lfo + 8, inf, P::lfoRate, 0, 1.0f },
+        { lfo + 8, nan, P::lfoRate, 0, 1.0f },
+        { lfo + 8, 1e-40f, P::lfoRate, 0, 0.1f },
+        { lfo + 12, 1e9f, P::lfoPhase, 0, 360.0f },
+        { lfo + 16, -7.155e30f, P::lfoModEnv1, 0, -15.0f },
+        { lfo + 24, 5.57e19f, P::lfoEarly, 0, 100.0f },
+        { lfo + 28, 9e-44f, P::lfoNumerator, 0, 1.0f },
+        { lfo + 28, 2.4f, P::lfoNumerator, 0, 2.0f },
+        { lfo + 32, 2.6e38f, P::lfoDenominator, 0, 32.0f },
+        { lfo + 32, -3.0f, P::lfoDenominator, 0, 1.0f },
+        { sources + 12 + 5, 5.0f, P::vcoMix, 0, 0.0f },                    // VCO-1 gain beyond unity
+        { sources + 12 + 9, 1e30f, P::vco1Coarse, 0, 24.0f },
+        { sources + 12 + 13, -1e30f, P::vco1Fine, 0, -100.0f },
+        { sources + 12 + 40 + 21, 300.0f, P::vco2Shape, 0, 100.0f },
+        { talvora + 16, 1e-40f, P::talvTime, 0, 25.0f },
+        { talvora + 28, -50.0f, P::talvSpread, 0, 0.0f },
+        { talvora + 36, 1e30f, P::talvCutoff, 0, 22050.0f },
+        { talvora + 65, 1e30f, P::talvModEnv1, 0, 100.0f },
+        { stage0 + 1, 1e30f, P::env2Time, 0, 10000.0f },
+        { stage0 + 5, -1.0f, P::env2Level, 0, 0.0f },
+        { engineSection + 7, 0.0f, P::mainVolume, 0, -80.0f },
+        { engineSection + 23, 1e-30f, P::vcfCutoff, 0, 16.0f },
+        { engineSection + 35, -1e9f, P::vcfModEnv1, 0, -100.0f },
+    };
+
+    MEngine engine (nullptr);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("offset " + std::to_string (c.offset) + ", stored " + std::to_string (c.stored));
+        auto copy = full;
+        std::memcpy (static_cast<std::uint8_t*> (copy.getData()) + c.offset, &c.stored, 4);
+        ASSERT_TRUE (readBlock (engine, copy));
+        EXPECT_NEAR (engine.getValue (c.id, c.sub), c.expected, std::abs (c.expected) * 1e-5f + 1e-4f);
+    }
+
+    // A synced LFO from a fraction of 9e-44 and 2.6e38 runs at 32 cycles a
+    // beat, and the host reads a rate, not "inf Hz".
+    auto synced = full;
+    auto* bytes = static_cast<std::uint8_t*> (synced.getData());
+    const float numerator = 9e-44f, denominator = 2.6e38f;
+    std::memcpy (bytes + lfo + 28, &numerator, 4);
+    std::memcpy (bytes + lfo + 32, &denominator, 4);
+    bytes[lfo + 36] = 1;
+    ASSERT_TRUE (readBlock (engine, synced));
+    EXPECT_FLOAT_EQ (engine.getValue (P::lfoRate, 0), 32.0f * 120.0f / 60.0f);
+    EXPECT_EQ (engine.getParameterText (engine.getSlotIndex (P::lfoRate)), "64 Hz");
 }
 }
 

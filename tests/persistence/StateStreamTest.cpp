@@ -91,20 +91,16 @@ TEST (StateStreamTest, ReadingPastTheEndGivesZerosAtEveryCut)
     EXPECT_TRUE (empty.isExhausted());
 }
 
-TEST (StateStreamTest, GuardedReadsKeepCurrentValuesOrClamp)
+TEST (StateStreamTest, GuardedReadsKeepCurrentValues)
 {
     juce::MemoryOutputStream out;
     StateStream::Writer writer (out);
     writer.writeFloat (std::numeric_limits<float>::quiet_NaN());
     writer.writeFloat (std::numeric_limits<float>::infinity());
     writer.writeFloat (-2.0f);
-    writer.writeInt (40);
-    writer.writeInt (-3);
     StateStream::Reader reader (out.getData(), out.getDataSize());
     EXPECT_EQ (reader.readFloatOr (7.0f), 7.0f);
     EXPECT_EQ (reader.readFloatOr (7.0f), 7.0f);
     EXPECT_EQ (reader.readFloatOr (7.0f), -2.0f);
-    EXPECT_EQ (reader.readIntClamped (1, 32), 32);
-    EXPECT_EQ (reader.readIntClamped (0, 7), 0);
 }
 }
