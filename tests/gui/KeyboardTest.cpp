@@ -420,13 +420,19 @@ TEST_F (KeyboardFixture, TypedVoiceCountsAreLimitedAndTheTimerLeavesTheEditorAlo
         pumpPending();
     };
     const int most = juce::jmin (16, GlobalSettings::maxVoices.load(), engine.getVoiceManager().getNumAllocatedVoices());
+    // Text that is no number ("abc", an empty box, "2voices") keeps the count
+    // the bar had, as Escape does, and the box shows it again.
     struct Row { const char* text; int polyphony; };
-    const Row rows[] = { { "3", 3 }, { "0", 1 }, { "5", 5 }, { "abc", 1 }, { "40", most }, { "2voices", 2 } };
+    const Row rows[] = { { "3", 3 }, { "0", 1 }, { "5", 5 }, { "abc", 5 }, { "", 5 }, { "x5", 5 },
+                         { "40", most }, { "2voices", most }, { " 2 ", 2 }, { "-", 2 } };
     for (const auto& row : rows)
     {
-        SCOPED_TRACE (row.text);
+        SCOPED_TRACE (juce::String ("typed \"") + row.text + "\"");
+        const int before = engine.getVoiceManager().polyphony;
         type (row.text);
         EXPECT_EQ (engine.getVoiceManager().polyphony, row.polyphony);
+        if (row.polyphony == before)
+            EXPECT_EQ (label.getText(), juce::String (before));
     }
 
     label.showEditor();

@@ -209,6 +209,7 @@ TEST_F (KnobFixture, ValueTextAndTextEntry)
         { ParameterId::vcfCutoff, "500 Hz", 500.0 }, { ParameterId::vcfCutoff, " 500hz ", 500.0 },
         { ParameterId::vcfCutoff, "abc", std::nullopt }, { ParameterId::vcfCutoff, "1k", std::nullopt },
         { ParameterId::vcfCutoff, "500 ms", std::nullopt }, { ParameterId::vcfCutoff, "-inf", std::nullopt },
+        { ParameterId::vcfCutoff, "1.5e3 Hz", 1500.0 }, { ParameterId::vcfCutoff, "2e", std::nullopt },
         { ParameterId::vco1Coarse, "7", 7.0 }, { ParameterId::vco1Coarse, "7 semitones", std::nullopt },
     };
     const std::map<int, double> before { { ParameterId::mainVolume, -20.0 }, { ParameterId::vcfCutoff, 2000.0 },

@@ -266,9 +266,13 @@ TEST_F (PanelsFixture, LfoSyncRatioAndWaveWriteThenRerender)
     struct Case { const char* what; MLabel* label; const char* text; const char* expected; const char* shownAfter; };
     const Case cases[] = {
         { "nominator 3", l.numeratorLabel.get(), "3", "46=3.000|99=0.000", "3" },
-        // No leading number reads as 0, which the engine keeps as 1; the label shows what it kept.
-        { "denominator in letters", l.denominatorLabel.get(), "x4", "47=0.000|99=0.000", "1" },
         { "denominator 2.6", l.denominatorLabel.get(), "2.6", "47=2.600|99=0.000", "3" },
+        // Text that is no number keeps the ratio the panel had, as Escape
+        // does; nothing is written and the label shows the kept value again.
+        { "denominator in letters", l.denominatorLabel.get(), "x4", "", "3" },
+        { "nominator in letters", l.numeratorLabel.get(), "abc", "", "3" },
+        { "nominator emptied", l.numeratorLabel.get(), "", "", "3" },
+        { "denominator with a tail", l.denominatorLabel.get(), "5x", "", "3" },
         // The ratio's top is 32, however large the typed number.
         { "denominator past the top", l.denominatorLabel.get(), "3000000000", "47=32.000|99=0.000", "32" },
         { "nominator 1e999", l.numeratorLabel.get(), "1e999", "46=32.000|99=0.000", "32" },

@@ -6,6 +6,7 @@
 #include "ui/widgets/KeyboardControl.h"
 #include "ui/widgets/MLabel.h"
 #include "ui/widgets/PitchBendSlider.h"
+#include "ui/widgets/TypedNumber.h"
 
 #include "TalvoraArt.h"
 
@@ -214,10 +215,13 @@ void KeyboardComponent::labelTextChanged (juce::Label* label)
     if (label != maxVoicesLabel.get() || engine == nullptr)
         return;
 
-    const int n = juce::jlimit (1, 16, label->getText().getIntValue());
-    if (n == engine->getVoiceManager().polyphony)
-        return;
+    // Text that is no number ("abc", an empty box) keeps the count the bar
+    // had, as Escape does, and the box shows it again.
+    const int polyphony = engine->getVoiceManager().polyphony;
+    const auto number = readTypedNumber (label->getText());
+    const int n = number.has_value() ? (int) juce::jlimit (1.0, 16.0, *number) : polyphony;
     label->setText (juce::String (n), juce::dontSendNotification);
-    engine->setNumVoices (n);
+    if (n != polyphony)
+        engine->setNumVoices (n);
 }
 }

@@ -8,6 +8,7 @@
 #include "platform/DialogService.h"
 #include "ui/widgets/MLookAndFeel.h"
 #include "ui/widgets/MPopupMenu.h"
+#include "ui/widgets/TypedNumber.h"
 
 #include "BinaryData.h"
 
@@ -287,24 +288,11 @@ juce::String RotaryKnob::getTextFromValue (double value)
 
 std::optional<double> RotaryKnob::readTypedNumber (const juce::String& text, const ParameterSlot* slot) const
 {
-    auto t = text.trim();
-    while (t.startsWithChar ('+'))
-        t = t.substring (1);
-    // After the number may come the knob's own unit, with or without a space.
-    const auto unit = getTextValueSuffix().trim();
-    const auto onlyTheUnitAfter = [&unit] (const juce::String& rest)
-    {
-        const auto r = rest.trim();
-        return r.isEmpty() || (unit.isNotEmpty() && r.equalsIgnoreCase (unit));
-    };
     // "-inf" is what the bottom of a dB knob shows: typed back, it is the
     // bottom again, not the 0 dB its missing digits would read as.
-    if (slot != nullptr && slot->curve == UnitCurve::cubicDecibels && t.startsWithIgnoreCase ("-inf"))
-        return onlyTheUnitAfter (t.substring (4)) ? std::optional<double> (slot->minimum) : std::nullopt;
-    const auto number = t.initialSectionContainingOnly ("0123456789.,-");
-    if (! number.containsAnyOf ("0123456789") || ! onlyTheUnitAfter (t.substring (number.length())))
-        return std::nullopt;
-    return number.getDoubleValue();
+    const bool decibels = slot != nullptr && slot->curve == UnitCurve::cubicDecibels;
+    return talvora::readTypedNumber (text, getTextValueSuffix(),
+                                     decibels ? std::optional<double> (slot->minimum) : std::nullopt);
 }
 
 double RotaryKnob::getValueFromText (const juce::String& text)

@@ -79,7 +79,7 @@ private:
 
     /** The number in a typed text: a number, optionally followed by the
         knob's unit; "-inf", what a dB knob shows at its bottom, is the bottom
-        of the range. None for any other text. */
+        of the range. None for any other text (see readTypedNumber). */
     std::optional<double> readTypedNumber (const juce::String& text, const ParameterSlot* slot) const;
     /** The engine value a typed text stands for: its number kept in the
         range and, for whole-number steps, cut toward zero as drags are. */

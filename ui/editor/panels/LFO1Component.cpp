@@ -2,6 +2,7 @@
 
 #include "engine/MEngine.h"
 #include "engine/parameters/ParameterId.h"
+#include "ui/widgets/TypedNumber.h"
 
 #include <algorithm>
 
@@ -95,13 +96,22 @@ void LFO1Component::labelTextChanged (juce::Label* label)
 {
     if (label != numeratorLabel.get() && label != denominatorLabel.get())
         return;
+    auto& box = label == numeratorLabel.get() ? *numeratorLabel : *denominatorLabel;
     const int id = label == numeratorLabel.get() ? P::lfoNumerator : P::lfoDenominator;
 
-    // A text without a leading number reads as 0, which the engine stores as 1.
+    // Text that is no number ("abc", an empty box) keeps the ratio the panel
+    // had, as Escape does, and the label shows it again.
+    const auto number = readTypedNumber (label->getText());
+    if (! number.has_value())
+    {
+        box.refreshText();
+        return;
+    }
+
     // A number past the ratio's top (32) is kept to it: the engine would take
     // any whole number, and a huge ratio drives the LFO far past every rate
     // the panel can show.
-    double typed = label->getText().getDoubleValue();
+    double typed = *number;
     if (engine != nullptr)
         if (const auto* slot = engine->getParameterSlot (id))
             typed = std::min (typed, (double) slot->maximum);
