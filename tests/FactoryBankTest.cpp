@@ -108,6 +108,38 @@ TEST (FactoryBank, EveryPresetPlaysAsAPlayerHearsItAndTheBankKeepsItsRules)
     }
 }
 
+TEST (FactoryBank, APresetIsPlayedAsAfterTheEngineHasSettledFromItsLoadWithTheCloudsOffToo)
+{
+    // Acid Squelch keeps its clouds off and plucks its filter with Env-2: a
+    // note played before the pool has run once after the load would use the
+    // initial sound's Env-2.
+    BuiltBank bank;
+    ASSERT_TRUE (bank.root.isReady());
+    const auto preset = bank.presets.getChildFile ("Basses/Acid Squelch.tlv");
+    const auto take = BankRender::note (BankRender::middleKey, 100);
+    juce::AudioBuffer<float> played, settled;
+    juce::String error;
+    ASSERT_TRUE (BankRender::render (preset, take, played, error)) << error;
+
+    RenderOptions options;
+    options.sampleRate = BankRender::sampleRate;
+    options.seconds = BankRender::lengthSeconds;
+    options.notes.push_back ({ take.keys[0], 0.0, take.holdSeconds, take.velocity });
+    options.waitClouds = true;
+    bool loaded = false;
+    ASSERT_TRUE (OfflineRenderer::render (options, settled, error, [&] (GlissaroAudioProcessor& processor)
+    {
+        loaded = processor.getEngine().loadPresetFile (preset);
+        EXPECT_FALSE (processor.getEngine().isTalvoraActive());
+    })) << error;
+    ASSERT_TRUE (loaded);
+
+    ASSERT_EQ (played.getNumSamples(), settled.getNumSamples());
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < played.getNumSamples(); ++i)
+            ASSERT_EQ (played.getSample (ch, i), settled.getSample (ch, i)) << "channel " << ch << ", sample " << i;
+}
+
 TEST (FactoryBank, EveryModelIsInTheTableAndAPresetThatNamesOnePlaysItsTimes)
 {
     BuiltBank bank;
