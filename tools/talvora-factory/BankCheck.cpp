@@ -29,16 +29,16 @@ bool isEffectLike (const juce::String& folder) { return isOneOf (folder, { "Effe
 
 float peakDb (const juce::AudioBuffer<float>& audio) { return BankRender::Levels::of (audio).peakDb; }
 
-juce::int64 hashOf (const juce::AudioBuffer<float>& audio)
+std::uint64_t hashOf (const juce::AudioBuffer<float>& audio)
 {
-    juce::int64 hash = 1469598103934665603LL;
+    std::uint64_t hash = 14695981039346656037ull;
     for (int ch = 0; ch < audio.getNumChannels(); ++ch)
         for (int i = 0; i < audio.getNumSamples(); ++i)
         {
             std::uint32_t bits;
             const float s = audio.getSample (ch, i);
             std::memcpy (&bits, &s, sizeof bits);
-            hash = (hash ^ (juce::int64) bits) * 1099511628211LL;
+            hash = (hash ^ bits) * 1099511628211ull;
         }
     return hash;
 }

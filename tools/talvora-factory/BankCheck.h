@@ -4,6 +4,7 @@
 #include "tools/talvora-factory/SoundPrint.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -63,7 +64,7 @@ public:
         float lufs = -120.0f;                            ///< C3, velocity 100, first 2 s
         std::array<float, 4> velocityLufs {};            ///< C3 at 40, 100, 120, 127
         std::array<float, 3> keyLufs {}, notePeakDb {}; ///< C1, C3, C5 at 127
-        std::array<juce::int64, 3> keyHash {};          ///< the same renders' samples, hashed
+        std::array<std::uint64_t, 3> keyHash {};        ///< the same renders' samples, hashed
         float chordPeakDb = 0.0f, dcDb = 0.0f, wheelDb = -120.0f, timbreDb = 0.0f;
         std::vector<float> softColour, hardColour;
         std::array<SoundPrint, 4> prints;                ///< C1, C3, C5, the chord
