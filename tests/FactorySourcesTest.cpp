@@ -69,17 +69,26 @@ TEST (FactoryBuild, EveryWrongSourceStopsTheBuildWithItsFileAndLineAndKeepsThePr
     };
     const juce::String head = "name = Wide\nfolder = Pads\n";
     const Case cases[] = {
-        { "an id no value has", head + "5 = 1\n", {}, "Wide.recipe:3: unknown id 5: no control of the editor sets it" },
-        { "an id beyond the table", head + "# comment\n109 = 1\n", {}, "Wide.recipe:4: unknown id 109: no control of the editor sets it" },
-        { "above the slot's range", head + "28 = 30000  # cutoff\n", {}, "Wide.recipe:3: 30000 is outside the range of id 28 (16 .. 22050)" },
-        { "below the slot's range", head + "90 = 5\n", {}, "Wide.recipe:3: 5 is outside the range of id 90 (10 .. 100)" },
-        { "a switch without a slot", head + "26 = 2\n", {}, "Wide.recipe:3: 2 is outside the range of id 26 (0 .. 1)" },
-        { "the sustain pedal", head + "103 = 1\n", {}, "Wide.recipe:3: id 103 is the sustain pedal, which a sound does not keep" },
-        { "the model by index", head + "95 = 2\n", {}, "Wide.recipe:3: id 95 picks a model by its place in the table; name it instead: model = NAME" },
+        { "a name no value has", head + "Cutoff = 1\n", {}, "Wide.recipe:3: no value of the editor is called \"Cutoff\"" },
+        { "a bare id", head + "# comment\n28 = 500\n", {}, "Wide.recipe:4: name the value, not its id: \"VCF Cutoff = 500\"" },
+        { "above the slot's range", head + "VCF Cutoff = 30000  # cutoff\n", {}, "Wide.recipe:3: 30000 is outside the range of \"VCF Cutoff\" (16 .. 22050)" },
+        { "below the slot's range", head + "Talv-Size = 5\n", {}, "Wide.recipe:3: 5 is outside the range of \"Talv-Size\" (10 .. 100)" },
+        { "a switch without a slot", head + "VCF On = 2\n", {}, "Wide.recipe:3: 2 is outside the range of \"VCF On\" (0 .. 1)" },
+        { "the model by index", head + "Talv-Type = 2\n", {}, "Wide.recipe:3: \"Talv-Type\" picks a model by its place in the table; name it instead: model = NAME" },
         { "a model nobody made", head + "model = Cathedral\n", {}, "Wide.recipe:3: no factory model is called \"Cathedral\"" },
-        { "no number", head + "28 = 1.5.2\n", {}, "Wide.recipe:3: the value of id 28 is not a number: \"1.5.2\"" },
-        { "no equals sign", head + "28 500\n", {}, "Wide.recipe:3: expected \"key = value\"" },
-        { "an unknown key", head + "colour = red\n", {}, "Wide.recipe:3: unknown key \"colour\" (name, folder, model or an engine value id)" },
+        { "no number", head + "VCF Cutoff = 1.5.2\n", {}, "Wide.recipe:3: the value of \"VCF Cutoff\" is not a number: \"1.5.2\"" },
+        { "no equals sign", head + "VCF Cutoff 500\n", {}, "Wide.recipe:3: expected \"key = value\"" },
+        { "a value twice", head + "VCF Cutoff = 500\nVCF Reson = 10\nVCF Cutoff = 600\n", {}, "Wide.recipe:5: \"VCF Cutoff\" is given twice (first on line 3)" },
+        { "a stage value twice in one stage", head + "Env-2 Stage = 2\nEnv-2 Time = 5\nEnv-2 Time = 6\n", {},
+          "Wide.recipe:5: \"Env-2 Time\" is given twice (first on line 4) for Env-2 stage 2" },
+        { "a stage chosen twice", head + "Env-2 Stage = 1\nEnv-2 Stage = 2\nEnv-2 Stage = 1\n", {},
+          "Wide.recipe:5: \"Env-2 Stage\" is given twice (first on line 3) for Env-2 stage 1" },
+        { "a learned value off its minimum", head + "VCF-Mod LFO = 20\nlearn VCF-Mod LFO = 1  # wheel\n", {},
+          "Wide.recipe:4: controller 1 at rest sets \"VCF-Mod LFO\" to its minimum 0, but the preset has 20: learn a value the preset keeps at its minimum" },
+        { "a learned value without a slot", head + "learn VCF On = 1\n", {}, "Wide.recipe:3: \"VCF On\" has no host slot a controller could move" },
+        { "a controller beyond MIDI", head + "learn VCF-Mod LFO = 128\n", {}, "Wide.recipe:3: a MIDI controller is a whole number 0..127, not 128" },
+        { "a level beyond a path's gain", head + "level = 10\n", {}, "Wide.recipe:3: level 10 dB takes a path to 7.0 dB, above its 6 dB" },
+        { "a flat velocity without a reason", head + "flat velocity =\n", {}, "Wide.recipe:3: \"flat velocity\" needs the reason the preset plays every velocity alike" },
         { "no name", "folder = Pads\n", {}, "Wide.recipe: \"name\" is missing" },
         { "another name", "name = Narrow\nfolder = Pads\n", {}, "Wide.recipe:1: the name \"Narrow\" differs from the file's name \"Wide\"" },
         { "another folder", "name = Wide\nfolder = Leads\n", {}, "Wide.recipe:2: the folder \"Leads\" differs from the recipe's folder \"Pads\"" },
@@ -124,8 +133,10 @@ TEST (FactoryBuild, WritesFilesTheProgramLoadsBackToWhatTheSourcesSay)
     f.model ("Slow Comb", "# a comb\n" + times (10.0f, 12.5f));
     f.recipe ("New Sound.recipe", "name = New Sound\nfolder =\n");
     // Env-2 stage values go to the stage chosen last, as on the editor's panel.
-    f.recipe ("Keys/Stages.recipe", "name = Stages\nfolder = Keys\n23 = 3\n18 = 1234\n23 = 1\n19 = 40\n58 = 11\n");
-    f.recipe ("Pads/Comb.recipe", "name = Comb\nfolder = Pads\nmodel = Slow Comb  # switches the clouds on\n90 = 75\n");
+    f.recipe ("Keys/Stages.recipe", "name = Stages\nfolder = Keys\nEnv-2 Stage = 3\nEnv-2 Time = 1234\nEnv-2 Stage = 1\nEnv-2 Level = 40\nVCO-1 Wave = 11\n");
+    f.recipe ("Pads/Comb.recipe", "name = Comb\nfolder = Pads\nmodel = Slow Comb  # switches the clouds on\nTalv-Size = 75\n");
+    // The wheel and the level: learned with the preset, both paths trimmed alike.
+    f.recipe ("Leads/Wheel.recipe", "name = Wheel\nfolder = Leads\nlearn VCF-Mod LFO = 1\nlevel = -6.5\n");
     f.recipe ("Pads/Gone.recipe", "name = Gone\nfolder = Pads\n");
 
     juce::StringArray errors;
@@ -160,6 +171,14 @@ TEST (FactoryBuild, WritesFilesTheProgramLoadsBackToWhatTheSourcesSay)
         EXPECT_FLOAT_EQ (engine.getValue (P::vco1Wave, 0), 11.0f);
         EXPECT_FLOAT_EQ (engine.getValue (P::vco2Wave, 0), 12.0f) << "Dirac switches the other oscillator off";
         EXPECT_FLOAT_EQ (engine.getValue (P::talvActive, 0), 0.0f);
+
+        const float dryDb = engine.getValue (P::dryLevel, 0), wetDb = engine.getValue (P::wetLevel, 0);
+        EXPECT_EQ (engine.getSlot (engine.getSlotIndex (P::vcfModLfo)).midiController.load(), -1);
+        ASSERT_TRUE (engine.loadPresetFile (f.built ("Factory Presets/Leads/Wheel.tlv")));
+        EXPECT_EQ (engine.getSlot (engine.getSlotIndex (P::vcfModLfo)).midiController.load(), 1);
+        EXPECT_NEAR (engine.getValue (P::dryLevel, 0), dryDb - 6.5f, 1.0e-3f);
+        EXPECT_NEAR (engine.getValue (P::wetLevel, 0), wetDb - 6.5f, 1.0e-3f);
+        EXPECT_FLOAT_EQ (engine.getValue (P::mainVolume, 0), 0.0f);
 
         ASSERT_TRUE (engine.loadPresetFile (f.built ("Factory Presets/Pads/Comb.tlv")));
         const int model = (int) engine.getValue (P::talvType, 0);

@@ -10,16 +10,19 @@
 
 namespace talvora
 {
-const std::vector<int>& BankRender::noteKeys()
+BankRender::Take BankRender::note (int key, int velocity)
 {
-    static const std::vector<int> keys { 60 };
-    return keys;
+    return { { key }, velocity, noteHoldSeconds, false };
 }
 
-const std::vector<int>& BankRender::chordKeys()
+BankRender::Take BankRender::chord()
 {
-    static const std::vector<int> keys { 48, 64, 67, 72 };
-    return keys;
+    return { { 36, 43, 48, 52, 55, 60 }, 127, chordHoldSeconds, false };
+}
+
+BankRender::Take BankRender::wheel()
+{
+    return { { middleKey }, 100, noteHoldSeconds, true };
 }
 
 BankRender::Levels BankRender::Levels::of (const juce::AudioBuffer<float>& audio)
@@ -47,22 +50,32 @@ BankRender::Levels BankRender::Levels::of (const juce::AudioBuffer<float>& audio
     return levels;
 }
 
-bool BankRender::render (const juce::File& preset, const std::vector<int>& keys, juce::AudioBuffer<float>& audio,
+bool BankRender::render (const juce::File& preset, const Take& take, juce::AudioBuffer<float>& audio,
                          juce::String& error)
 {
     RenderOptions options;
     options.sampleRate = sampleRate;
     options.seconds = lengthSeconds;
     options.blockSize = 512;
-    for (const int key : keys)
-        options.notes.push_back ({ key, 0.0, holdSeconds, velocity });
+    for (const int key : take.keys)
+        options.notes.push_back ({ key, 0.0, take.holdSeconds, take.velocity });
+    if (take.wheelSweep)
+    {
+        // A steady push: a step every 20 ms, as a wheel sends while it moves.
+        const int steps = juce::roundToInt (take.holdSeconds / 0.02);
+        for (int i = 0; i <= steps; ++i)
+            options.controllers.push_back ({ 1, take.holdSeconds * i / steps, 127 * i / steps });
+    }
 
     bool loaded = true, settled = true;
     const bool rendered = OfflineRenderer::render (options, audio, error, [&] (GlissaroAudioProcessor& processor)
     {
         auto& engine = processor.getEngine();
-        loaded = engine.loadPresetFile (preset);
-        settled = loaded && waitForClouds (engine, keys, error);
+        {
+            const std::lock_guard<std::mutex> shared (OfflineRenderer::processWideStateLock());
+            loaded = engine.loadPresetFile (preset);
+        }
+        settled = loaded && settle (engine, take.keys, error);
     });
 
     if (! loaded)
@@ -70,11 +83,8 @@ bool BankRender::render (const juce::File& preset, const std::vector<int>& keys,
     return rendered && loaded && settled;
 }
 
-bool BankRender::waitForClouds (MEngine& engine, const std::vector<int>& keys, juce::String& error)
+bool BankRender::settle (MEngine& engine, const std::vector<int>& keys, juce::String& error)
 {
-    if (! engine.isTalvoraActive())
-        return true;
-
     juce::String order;
     for (const int key : keys)
         order << key << ",";
@@ -90,7 +100,7 @@ bool BankRender::waitForClouds (MEngine& engine, const std::vector<int>& keys, j
         {
             if (juce::Time::getMillisecondCounter() - start > 600000u)
             {
-                error = "the delay clouds did not finish rendering";
+                error = "the engine did not settle after the load";
                 return false;
             }
             juce::Thread::sleep (2);

@@ -9,48 +9,62 @@ namespace talvora
 {
 class MEngine;
 
-/** How the bank is auditioned, the same for the contact sheet, the checks
-    and the benchmark: a C3 note and a C2-E3-G3-C4 chord at velocity 100 and
-    48 kHz, held for a second and heard for 2.5 s, so attack, sustain and the
-    start of the release all show. */
+/** How the bank is auditioned, the same for the contact sheet, the bank
+    check and the benchmark: each take plays a preset fresh from its load, as
+    a player hears it once the engine has settled after the load, at 48 kHz
+    for 5 s. */
 struct BankRender
 {
     static constexpr double sampleRate = 48000.0;
-    static constexpr double holdSeconds = 1.0;
-    static constexpr double lengthSeconds = 2.5;
-    static constexpr int velocity = 100;
+    static constexpr double lengthSeconds = 5.0;
+    /** A note is held 3 s, the chord 4 s: long enough for the slowest swell,
+        with the release shown after it. */
+    static constexpr double noteHoldSeconds = 3.0, chordHoldSeconds = 4.0;
+    /** The keys the bank is judged on: C1, C3, C5 (the ends and the middle of
+        the default keys). */
+    static constexpr int lowKey = 36, middleKey = 60, highKey = 84;
 
-    /** A preset's note and chord peak between these: none silent, none clipping. */
-    static constexpr float lowestPeakDb = -18.0f, highestPeakDb = -0.5f;
+    /** One way of playing a preset. */
+    struct Take
+    {
+        std::vector<int> keys;
+        int velocity = 100;
+        double holdSeconds = noteHoldSeconds;
+        /** The mod wheel moves from 0 to 127 over the hold. */
+        bool wheelSweep = false;
+    };
 
-    static const std::vector<int>& noteKeys();
-    static const std::vector<int>& chordKeys();
+    static Take note (int key, int velocity);
+    /** C2 G2 C3 E3 G3 C4 at velocity 127, held 4 s. */
+    static Take chord();
+    /** C3 at velocity 100 with the mod wheel swept up over the hold. */
+    static Take wheel();
 
     /** Peak and RMS of a render, in dBFS (-120 for silence). */
     struct Levels
     {
         float peakDb = -120.0f, rmsDb = -120.0f;
         bool finite = true;
-        bool isPlayable() const noexcept { return finite && peakDb >= lowestPeakDb && peakDb <= highestPeakDb; }
         static Levels of (const juce::AudioBuffer<float>& audio);
     };
 
-    /** Renders a preset through the real processor: the preset is loaded as
-        the header's menu loads it, the clouds of the played keys are rendered
-        first and waited for (the other keys' clouds are left to the
-        background), then the keys sound together. The engine reads its
-        factory content from the current content root (ScopedContentRoot).
-        False with error set when the preset is refused or the clouds do not
-        finish. */
-    static bool render (const juce::File& preset, const std::vector<int>& keys, juce::AudioBuffer<float>& audio,
+    /** Renders a take of a preset through the real processor: the preset is
+        loaded as the header's menu loads it, the engine settles (settle),
+        then the keys sound together. The engine reads its factory content
+        from the current content root (ScopedContentRoot). Several renders may
+        run at once on different threads. False with error set when the preset
+        is refused or the engine does not settle. */
+    static bool render (const juce::File& preset, const Take& take, juce::AudioBuffer<float>& audio,
                         juce::String& error);
 
-    /** After a change that re-renders the clouds (a preset load): the keys
-        count as the most recently played, so their clouds render first, and
-        the call returns once those are rendered; the other keys' clouds are
-        left to the background. Nothing to wait for while the clouds are off.
-        False with error set when they do not finish. Message thread. */
-    static bool waitForClouds (MEngine& engine, const std::vector<int>& keys, juce::String& error);
+    /** What a player's engine has done after a load before the first note is
+        played: the work left for the message thread, then the re-render of
+        every key the load asked for, which also brings each key's Env-2 and
+        LFO settings up to date, clouds on or off. The keys count as the most
+        recently played, so they render first, and the call returns once they
+        are done; the other keys are left to the background. False with error
+        set when they do not finish. */
+    static bool settle (MEngine& engine, const std::vector<int>& keys, juce::String& error);
 
     /** Every ".tlv" in the factory presets folder and its sub-folders, the
         root's first, then folder by folder, each in the order of the list the

@@ -40,7 +40,7 @@ juce::Colour heat (float db)
 }
 
 void drawPlot (juce::Graphics& g, const juce::AudioBuffer<float>& audio, juce::Rectangle<int> area,
-               const juce::String& caption)
+               const juce::String& caption, double holdSeconds)
 {
     const Spectrogram spectrum (audio, BankRender::sampleRate, area.getWidth(), area.getHeight());
     juce::Image cells (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
@@ -68,17 +68,12 @@ void drawPlot (juce::Graphics& g, const juce::AudioBuffer<float>& audio, juce::R
     g.drawText (caption, area.reduced (3, 2), juce::Justification::topRight, false);
 
     // Where the keys are let go.
-    const int release = area.getX() + juce::roundToInt (area.getWidth() * BankRender::holdSeconds / BankRender::lengthSeconds);
+    const int release = area.getX() + juce::roundToInt (area.getWidth() * holdSeconds / BankRender::lengthSeconds);
     g.setColour (lightText.withAlpha (0.35f));
     g.drawVerticalLine (release, (float) area.getY(), (float) area.getBottom());
 }
 
-juce::String levelText (const BankRender::Levels& levels)
-{
-    return "pk " + juce::String (levels.peakDb, 1) + "  rms " + juce::String (levels.rmsDb, 1);
-}
-
-void drawTile (juce::Graphics& g, const ContactSheet::Entry& entry, juce::Rectangle<int> tile)
+void drawTile (juce::Graphics& g, const BankCheck::Preset& entry, juce::Rectangle<int> tile)
 {
     g.setColour (ink);
     g.fillRoundedRectangle (tile.toFloat(), 4.0f);
@@ -86,8 +81,13 @@ void drawTile (juce::Graphics& g, const ContactSheet::Entry& entry, juce::Rectan
     auto inner = tile.reduced (8, 6);
     g.setColour (buttonGrey);
     g.setFont (openSans (11.0f));
-    g.drawText (entry.folder.isEmpty() ? juce::String ("(root)") : entry.folder, inner.removeFromTop (14),
-                juce::Justification::centredLeft, true);
+    auto heading = inner.removeFromTop (14);
+    g.drawText (entry.folder.isEmpty() ? juce::String ("(root)") : entry.folder, heading, juce::Justification::centredLeft, true);
+    if (! entry.failures.isEmpty())
+    {
+        g.setColour (accent);
+        g.drawText (entry.failures.joinIntoString (" "), heading, juce::Justification::centredRight, true);
+    }
     g.setColour (lightText);
     g.setFont (quicksandBold (16.0f));
     g.drawText (entry.name, inner.removeFromTop (20), juce::Justification::centredLeft, true);
@@ -96,27 +96,28 @@ void drawTile (juce::Graphics& g, const ContactSheet::Entry& entry, juce::Rectan
     const juce::Rectangle<int> chordPlot (tile.getRight() - 8 - plotWidth, tile.getY() + plotTop, plotWidth, plotHeight);
     auto bottom = juce::Rectangle<int> (tile.getX() + 8, notePlot.getBottom() + 4, tile.getWidth() - 16, 18);
 
-    if (entry.error.isNotEmpty())
+    if (entry.error().isNotEmpty())
     {
         g.setColour (accent);
         g.setFont (openSans (11.0f));
-        g.drawFittedText (entry.error, notePlot.getUnion (chordPlot), juce::Justification::centred, 5);
+        g.drawFittedText (entry.error(), notePlot.getUnion (chordPlot), juce::Justification::centred, 5);
         return;
     }
 
-    drawPlot (g, entry.note, notePlot, "C3");
-    drawPlot (g, entry.chord, chordPlot, "chord");
+    drawPlot (g, entry.note, notePlot, "C3 100", BankRender::noteHoldSeconds);
+    drawPlot (g, entry.chord, chordPlot, "chord 127", BankRender::chordHoldSeconds);
 
     g.setFont (openSans (11.0f));
-    for (const auto* levels : { &entry.noteLevels, &entry.chordLevels })
-    {
-        g.setColour (levels->isPlayable() ? lightText : accent);
-        g.drawText (levelText (*levels), bottom.removeFromLeft (plotWidth + 8), juce::Justification::centredLeft, false);
-    }
+    g.setColour (entry.failures.contains ("loud") ? accent : lightText);
+    g.drawText (juce::String (entry.lufs, 1) + " LUFS  pk " + juce::String (entry.noteLevels.peakDb, 1),
+                bottom.removeFromLeft (plotWidth + 8), juce::Justification::centredLeft, false);
+    g.setColour (entry.failures.contains ("peak") ? accent : lightText);
+    g.drawText ("pk " + juce::String (entry.chordPeakDb, 1) + "  rms " + juce::String (entry.chordLevels.rmsDb, 1),
+                bottom.removeFromLeft (plotWidth + 8), juce::Justification::centredLeft, false);
 }
 }
 
-juce::Image ContactSheet::draw (const std::vector<Entry>& entries)
+juce::Image ContactSheet::draw (const std::vector<BankCheck::Preset>& entries)
 {
     const int rows = juce::jmax (1, ((int) entries.size() + columns - 1) / columns);
     const int width = columns * tileWidth + (columns + 1) * gap;
@@ -130,11 +131,11 @@ juce::Image ContactSheet::draw (const std::vector<Entry>& entries)
     g.drawText ("Talvora factory presets", gap + 4, 8, width / 2, 26, juce::Justification::centredLeft, false);
     g.setFont (openSans (12.0f));
     g.setColour (lightText.withAlpha (0.8f));
-    g.drawText (juce::String ((int) entries.size()) + " presets. Left: C3; right: C2 E3 G3 C4. Velocity "
-                    + juce::String (BankRender::velocity) + ", 48 kHz, held " + juce::String (BankRender::holdSeconds, 1)
-                    + " s (the faint line) of " + juce::String (BankRender::lengthSeconds, 1)
-                    + " s. Spectrogram 40 Hz - 20 kHz; light line: RMS, -60 to 0 dB. Peak and RMS in dBFS; the accent marks a peak outside "
-                    + juce::String (BankRender::lowestPeakDb, 1) + " .. " + juce::String (BankRender::highestPeakDb, 1) + ".",
+    g.drawText (juce::String ((int) entries.size()) + " presets as played after their load, 48 kHz, "
+                    + juce::String (BankRender::lengthSeconds, 0) + " s. Left: C3 at velocity 100 held "
+                    + juce::String (BankRender::noteHoldSeconds, 0) + " s; right: C2 G2 C3 E3 G3 C4 at 127 held "
+                    + juce::String (BankRender::chordHoldSeconds, 0) + " s (faint lines: key release). Spectrogram 40 Hz - 20 kHz;"
+                    " light line: RMS, -60 to 0 dB. Loudness (LUFS) and peaks (dBFS); the accent marks the rules a preset breaks.",
                 gap + 4, 34, width - 2 * gap, 16, juce::Justification::centredLeft, false);
 
     for (size_t i = 0; i < entries.size(); ++i)
@@ -143,28 +144,5 @@ juce::Image ContactSheet::draw (const std::vector<Entry>& entries)
         drawTile (g, entries[i], { gap + column * (tileWidth + gap), titleHeight + row * (tileHeight + gap), tileWidth, tileHeight });
     }
     return image;
-}
-
-juce::String ContactSheet::formatTable (const std::vector<Entry>& entries)
-{
-    juce::String table;
-    table << juce::String ("preset").paddedRight (' ', 36) << "  note pk  note rms  chord pk  chord rms\n";
-    for (const auto& entry : entries)
-    {
-        const auto label = (entry.folder.isEmpty() ? juce::String() : entry.folder + "/") + entry.name;
-        table << label.paddedRight (' ', 36);
-        if (entry.error.isNotEmpty())
-        {
-            table << "  " << entry.error << "\n";
-            continue;
-        }
-        for (const auto* levels : { &entry.noteLevels, &entry.chordLevels })
-            table << juce::String (levels->peakDb, 1).paddedLeft (' ', 9) << juce::String (levels->rmsDb, 1).paddedLeft (' ', 10);
-        if (! entry.noteLevels.isPlayable() || ! entry.chordLevels.isPlayable())
-            table << "  << peak outside " << juce::String (BankRender::lowestPeakDb, 1) << " .. "
-                  << juce::String (BankRender::highestPeakDb, 1);
-        table << "\n";
-    }
-    return table;
 }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/talvora-factory/BankRender.h"
+#include "tools/talvora-factory/BankCheck.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -8,23 +8,14 @@
 
 namespace talvora
 {
-/** One picture of the whole bank: a tile per preset with its folder and
-    name, the spectrograms of its note and its chord with their level
-    envelopes, and their peak and RMS (in the accent colour where the peak
-    leaves the playable range). Plus the same numbers as a text table. */
+/** One picture of the whole bank as the bank check played it: a tile per
+    preset with its folder and name, the spectrograms of C3 at velocity 100
+    and of the chord with their level envelopes, and the check's numbers (in
+    the accent colour where the preset breaks a rule). */
 class ContactSheet
 {
 public:
-    struct Entry
-    {
-        juce::String folder, name;
-        juce::AudioBuffer<float> note, chord;
-        BankRender::Levels noteLevels, chordLevels;
-        juce::String error; ///< why the preset did not render, if it did not
-    };
-
     /** Draws with the program's own typefaces; needs the framework's GUI side initialised. */
-    static juce::Image draw (const std::vector<Entry>& entries);
-    static juce::String formatTable (const std::vector<Entry>& entries);
+    static juce::Image draw (const std::vector<BankCheck::Preset>& presets);
 };
 }

@@ -2,6 +2,7 @@
 #include "tools/talvora-factory/ImpulseSamples.h"
 #include "tools/talvora-factory/ModelSource.h"
 #include "tools/talvora-factory/PresetRecipe.h"
+#include "tools/talvora-factory/RecipeVocabulary.h"
 #include "tools/talvora-factory/ScopedContentRoot.h"
 #include "tools/talvora-factory/SourceText.h"
 #include "tools/talvora-render/EditorValueWrite.h"
@@ -14,6 +15,8 @@
 #include "engine/parameters/ParameterId.h"
 #include "platform/DialogService.h"
 
+#include <cmath>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -21,39 +24,8 @@ namespace talvora
 {
 namespace
 {
-/** Values without a host slot that the editor's controls still set: all of them switches. */
-bool isEditorSwitch (int id)
-{
-    namespace P = ParameterId;
-    return id == P::env2StageOn || id == P::env2Center || id == P::vcfOn || id == P::filterPage || id == P::lfoSync;
-}
-
-/** The range a recipe may give an id: the slot's, or 0..1 for the editor's
-    switches without a slot. Nothing (with the reason) for any other id. */
-std::optional<juce::Range<float>> recipeRange (MEngine& engine, int id, juce::String& why)
-{
-    if (id == ParameterId::talvType)
-    {
-        why = "id 95 picks a model by its place in the table; name it instead: model = NAME";
-        return std::nullopt;
-    }
-    if (id == ParameterId::renderRequest)
-    {
-        why = "id 99 asks for a re-render, which every value already does";
-        return std::nullopt;
-    }
-    if (id == ParameterId::sustainPedal)
-    {
-        why = "id 103 is the sustain pedal, which a sound does not keep";
-        return std::nullopt;
-    }
-    if (const auto* slot = engine.getParameterSlot (id))
-        return juce::Range<float> (slot->minimum, slot->maximum);
-    if (isEditorSwitch (id))
-        return juce::Range<float> (0.0f, 1.0f);
-    why = "unknown id " + juce::String (id) + ": no control of the editor sets it";
-    return std::nullopt;
-}
+/** The most a path's gain keeps when a preset is read back, in dB. */
+constexpr float loudestPathDb = 6.0f;
 
 juce::String folderOf (const juce::File& recipe, const juce::File& presetsRoot)
 {
@@ -157,19 +129,85 @@ void writePreset (const PresetRecipe& recipe, const juce::File& presetsFolder, Q
         }
     }
 
+    const RecipeVocabulary words (engine);
+    auto complain = [&] (int line, const juce::String& message) { errors.add (SourceText::where (recipe.file, line, message)); };
+
+    // Each value once, but the stage values once per stage chosen.
+    std::map<std::pair<int, int>, int> firstLine;
+    int stage = 0;
     for (const auto& v : recipe.values)
     {
+        const auto id = words.idOf (v.name);
+        if (! id.has_value())
+        {
+            const auto asId = v.name.containsOnly ("0123456789") ? words.nameOf (v.name.getIntValue()) : juce::String();
+            complain (v.line, asId.isNotEmpty() ? "name the value, not its id: \"" + asId + " = " + juce::String (v.value) + "\""
+                                                : "no value of the editor is called \"" + v.name + "\"");
+            continue;
+        }
+
         juce::String why;
-        const auto range = recipeRange (engine, v.id, why);
+        const auto range = words.rangeOf (*id, why);
         if (! range.has_value())
-            errors.add (SourceText::where (recipe.file, v.line, why));
-        else if (v.value < range->getStart() || v.value > range->getEnd())
-            errors.add (SourceText::where (recipe.file, v.line,
-                                           juce::String (v.value) + " is outside the range of id " + juce::String (v.id)
-                                               + " (" + juce::String (range->getStart()) + " .. "
-                                               + juce::String (range->getEnd()) + ")"));
+        {
+            complain (v.line, why);
+            continue;
+        }
+        if (v.value < range->getStart() || v.value > range->getEnd())
+        {
+            complain (v.line, juce::String (v.value) + " is outside the range of \"" + v.name + "\" ("
+                                  + juce::String (range->getStart()) + " .. " + juce::String (range->getEnd()) + ")");
+            continue;
+        }
+
+        if (*id == ParameterId::env2Stage)
+            stage = juce::roundToInt (v.value);
+        const auto key = std::make_pair (*id, *id == ParameterId::env2Stage ? stage : RecipeVocabulary::isStageValue (*id) ? stage : -1);
+        if (const auto seen = firstLine.find (key); seen != firstLine.end())
+            complain (v.line, "\"" + v.name + "\" is given twice (first on line " + juce::String (seen->second) + ")"
+                                  + (RecipeVocabulary::isStageValue (*id) || *id == ParameterId::env2Stage ? " for Env-2 stage " + juce::String (stage) : juce::String()));
         else
-            writeEditorValue (engine, v.id, v.value);
+            firstLine[key] = v.line;
+        writeEditorValue (engine, *id, v.value);
+    }
+
+    if (errors.size() != errorsBefore)
+        return;
+
+    // The level trims both paths alike after every other value has set them.
+    if (recipe.levelLine > 0)
+    {
+        float loudest = -1000.0f;
+        for (const int id : { ParameterId::dryLevel, ParameterId::wetLevel })
+        {
+            const float db = engine.getValue (id, 0) + recipe.levelDb;
+            loudest = std::max (loudest, db);
+            engine.setValueNotifyingHost (id, db, 0);
+        }
+        if (loudest > loudestPathDb)
+            complain (recipe.levelLine, "level " + juce::String (recipe.levelDb) + " dB takes a path to "
+                                            + juce::String (loudest, 1) + " dB, above its " + juce::String (loudestPathDb) + " dB");
+    }
+
+    // A learned controller moves its slot over the whole range: at rest (0)
+    // it must leave the value as the recipe set it, at the slot's minimum.
+    for (const auto& learn : recipe.learned)
+    {
+        const auto id = words.idOf (learn.name);
+        const int slot = id.has_value() ? words.slotOf (*id) : -1;
+        if (slot < 0)
+        {
+            complain (learn.line, id.has_value() ? "\"" + learn.name + "\" has no host slot a controller could move"
+                                                 : "no value of the editor is called \"" + learn.name + "\"");
+            continue;
+        }
+        const auto& s = engine.getSlot (slot);
+        const float value = engine.getValue (*id, 0);
+        if (std::abs (value - (float) s.minimum) > 1.0e-4f * (float) (s.maximum - s.minimum))
+            complain (learn.line, "controller " + juce::String (learn.controller) + " at rest sets \"" + learn.name
+                                      + "\" to its minimum " + juce::String (s.minimum) + ", but the preset has "
+                                      + juce::String (value) + ": learn a value the preset keeps at its minimum");
+        engine.getSlot (slot).midiController.store (learn.controller);
     }
 
     if (errors.size() != errorsBefore)

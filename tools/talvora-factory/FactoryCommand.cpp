@@ -1,4 +1,5 @@
 #include "tools/talvora-factory/FactoryCommand.h"
+#include "tools/talvora-factory/BankCheck.h"
 #include "tools/talvora-factory/ContactSheet.h"
 #include "tools/talvora-factory/FactoryBuild.h"
 #include "tools/talvora-factory/ScopedContentRoot.h"
@@ -59,50 +60,38 @@ int build (const juce::StringArray& args)
     return 0;
 }
 
-ContactSheet::Entry renderEntry (const juce::File& preset, const juce::File& presetsFolder)
-{
-    ContactSheet::Entry entry;
-    entry.name = preset.getFileNameWithoutExtension();
-    const auto folder = preset.getParentDirectory();
-    entry.folder = folder == presetsFolder ? juce::String() : folder.getRelativePathFrom (presetsFolder);
-
-    juce::String error;
-    if (! BankRender::render (preset, BankRender::noteKeys(), entry.note, error)
-        || ! BankRender::render (preset, BankRender::chordKeys(), entry.chord, error))
-    {
-        entry.error = error;
-        return entry;
-    }
-    entry.noteLevels = BankRender::Levels::of (entry.note);
-    entry.chordLevels = BankRender::Levels::of (entry.chord);
-    return entry;
-}
-
-int sheet (const juce::StringArray& args)
+/** Plays the bank of <content> for check and sheet; out is the sheet's PNG
+    (none for check). Prints the table; the exit code. */
+int playBank (const juce::String& command, const juce::StringArray& args, bool drawsSheet)
 {
     juce::File content, out;
-    juce::StringArray only;
+    BankCheck::Options options;
     for (int i = 0; i < args.size(); ++i)
     {
         const auto value = i + 1 < args.size() ? args[i + 1] : juce::String();
         if (args[i] == "--content" && value.isNotEmpty())
             content = fileArgument (args[++i]);
-        else if (args[i] == "--out" && value.isNotEmpty())
+        else if (args[i] == "--out" && value.isNotEmpty() && drawsSheet)
             out = fileArgument (args[++i]);
+        else if (args[i] == "--sources" && value.isNotEmpty())
+            options.recipes = fileArgument (args[++i]).getChildFile ("presets");
         else if (args[i] == "--only" && value.isNotEmpty())
-            only.add (args[++i]);
+            options.only.add (args[++i]);
+        else if (args[i] == "--jobs" && value.containsOnly ("0123456789") && value.isNotEmpty())
+            options.jobs = args[++i].getIntValue();
         else
-            return usageError ("sheet: unexpected '" + args[i] + "'");
+            return usageError (command + ": unexpected '" + args[i] + "'");
     }
-    if (content == juce::File() || out == juce::File())
-        return usageError ("sheet needs --content DIR and --out FILE.png");
+    if (content == juce::File() || (drawsSheet && out == juce::File()))
+        return usageError (command + (drawsSheet ? " needs --content DIR and --out FILE.png" : " needs --content DIR"));
     if (! content.getChildFile ("Factory Presets").isDirectory())
-        return usageError ("sheet: no \"Factory Presets\" folder in " + content.getFullPathName());
+        return usageError (command + ": no \"Factory Presets\" folder in " + content.getFullPathName());
+    if (options.recipes != juce::File() && ! options.recipes.isDirectory())
+        return usageError (command + ": no \"presets\" folder in " + options.recipes.getParentDirectory().getFullPathName());
 
     juce::ScopedJuceInitialiser_GUI gui;
-    const auto root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("talvora-sheet", "");
-    std::vector<ContactSheet::Entry> entries;
-    bool failed = false;
+    const auto root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("talvora-bank", "");
+    std::vector<BankCheck::Preset> presets;
     {
         ScopedContentRoot redirected (root, content);
         if (! redirected.isReady())
@@ -111,37 +100,27 @@ int sheet (const juce::StringArray& args)
             std::fprintf (stderr, "talvora-factory: cannot point the content folder at %s\n", content.getFullPathName().toRawUTF8());
             return 1;
         }
-
-        const auto presetsFolder = ContentFolders::getFactoryPresetsFolder();
-        for (const auto& preset : BankRender::listPresets (presetsFolder))
-        {
-            const auto label = preset.getRelativePathFrom (presetsFolder);
-            bool wanted = only.isEmpty();
-            for (const auto& text : only)
-                wanted = wanted || label.containsIgnoreCase (text);
-            if (! wanted)
-                continue;
-
-            std::fprintf (stderr, "rendering %s\n", label.toRawUTF8());
-            entries.push_back (renderEntry (preset, presetsFolder));
-            failed = failed || entries.back().error.isNotEmpty();
-        }
+        options.keepAudio = drawsSheet;
+        presets = BankCheck::run (ContentFolders::getFactoryPresetsFolder(), options);
     }
     root.deleteRecursively();
 
-    std::printf ("%s", ContactSheet::formatTable (entries).toRawUTF8());
-    const auto image = ContactSheet::draw (entries);
-    const bool written = writeFileAtomically (out, [&] (juce::OutputStream& stream)
+    std::printf ("%s", BankCheck::formatTable (presets).toRawUTF8());
+    if (drawsSheet)
     {
-        return juce::PNGImageFormat().writeImageToStream (image, stream);
-    });
-    if (! written)
-    {
-        std::fprintf (stderr, "talvora-factory: cannot write %s\n", out.getFullPathName().toRawUTF8());
-        return 1;
+        const auto image = ContactSheet::draw (presets);
+        const bool written = writeFileAtomically (out, [&] (juce::OutputStream& stream)
+        {
+            return juce::PNGImageFormat().writeImageToStream (image, stream);
+        });
+        if (! written)
+        {
+            std::fprintf (stderr, "talvora-factory: cannot write %s\n", out.getFullPathName().toRawUTF8());
+            return 1;
+        }
+        std::printf ("wrote %s (%d presets)\n", out.getFullPathName().toRawUTF8(), (int) presets.size());
     }
-    std::printf ("wrote %s (%d presets)\n", out.getFullPathName().toRawUTF8(), (int) entries.size());
-    return failed ? 1 : 0;
+    return BankCheck::passes (presets) ? 0 : 1;
 }
 }
 
@@ -154,21 +133,49 @@ juce::String getFactoryUsage()
            "      each file written by the program's own writer. A wrong source stops the build\n"
            "      with 'file:line: message' on standard error (exit code 1). The build runs this\n"
            "      itself: its output is build/<tree>/factory.\n"
-           "  talvora-factory sheet --content build/release/factory --out bank.png [--only TEXT]...\n"
-           "      The contact sheet: renders every factory preset of <content> (as the build left\n"
-           "      it) through the real processor, a C3 note and a C2-E3-G3-C4 chord at velocity 100,\n"
-           "      48 kHz, held 1 s of 2.5 s, the played keys' clouds rendered first, and writes one\n"
-           "      PNG: a tile per preset with its folder, name, spectrograms and levels. The peak\n"
-           "      and RMS (dBFS) of each render go to standard output as a table; a peak outside\n"
-           "      -18 .. -0.5 dBFS is marked. --only keeps the presets whose \"Folder/Name.tlv\"\n"
-           "      contains TEXT (ignoring case); give it again for more. Nothing in the home folder\n"
-           "      is read or written.\n"
+           "  talvora-factory check --content build/release/factory [--sources resources/factory]\n"
+           "                        [--only TEXT]... [--jobs N]\n"
+           "      The bank check: plays every factory preset of <content> (as the build left it)\n"
+           "      through the real processor, each take fresh from the preset's load once the engine\n"
+           "      has settled as a player's has before the first note (the played keys first), 48 kHz,\n"
+           "      5 s: C3 at velocity 40, 100, 120 and 127 held 3 s, C1 and C5 at 127, the chord\n"
+           "      C2 G2 C3 E3 G3 C4 at 127 held 4 s, and C3 at 100 with the mod wheel (CC1) swept\n"
+           "      from 0 to 127 over the hold. Prints one table: loudness (BS.1770 momentary, LUFS),\n"
+           "      velocity range and colour change, the keys' evenness, peaks, DC, the wheel's effect\n"
+           "      and the closest other preset, each rule a preset breaks marked after its line, then\n"
+           "      the median loudness, the closest pair and the timbre count. --sources lets the\n"
+           "      recipes' 'flat velocity' reasons count. --only keeps the presets whose\n"
+           "      \"Folder/Name\" contains TEXT (ignoring case; give it again for more); --jobs sets how\n"
+           "      many renders run at once (default: one per core). Exit code 1 when a rule breaks.\n"
+           "  talvora-factory sheet --content build/release/factory --out bank.png [check's options]\n"
+           "      The check, and the contact sheet: one PNG with a tile per preset, its folder,\n"
+           "      name, the spectrograms and level envelopes of C3 at 100 and of the chord, and its\n"
+           "      numbers, the rules it breaks in the accent colour.\n"
+           "      Nothing in the home folder is read or written.\n"
            "  talvora-factory --help\n"
-           "A recipe (UTF-8, one statement a line, '#' starts a comment): 'name = NAME' (its file's\n"
-           "name), 'folder = FOLDER' (its folder; empty at the root), optionally 'model = MODEL' (a\n"
-           "factory or built-in model, chosen as the model box does, which switches the clouds on),\n"
-           "then 'ID = VALUE' lines: engine values on top of the initial sound, in the order written,\n"
-           "as talvora-render --value sets them. A model source: '#' comments and 32 times in ms.\n"
+           "A recipe (UTF-8, one statement a line, '#' starts a comment) is the initial sound with values\n"
+           "set on top of it, in the order written:\n"
+           "  name = NAME               its file's name\n"
+           "  folder = FOLDER           its folder (empty at the root)\n"
+           "  model = MODEL             optional: a factory or built-in model, chosen as the model box\n"
+           "                            does, which switches the clouds on\n"
+           "  VALUE NAME = NUMBER       an engine value by the name the editor and the host show (the\n"
+           "                            host slot's name, e.g. 'VCF Cutoff = 5000'; without a slot:\n"
+           "                            'Env-2 Stage On', 'Env-2 Centered', 'VCF On', 'Filter Page',\n"
+           "                            'LFO Sync'), in its own units, as the editor sets it. A bare id\n"
+           "                            is refused. Each value once; the stage values (Env-2 Stage On,\n"
+           "                            Time, Level, Curve) once for each 'Env-2 Stage = N' line.\n"
+           "  learn VALUE NAME = CC     optional, any number of them: the value's host slot follows MIDI\n"
+           "                            controller CC (1 is the mod wheel), kept with the preset. The\n"
+           "                            controller moves the slot over its whole range, so the preset\n"
+           "                            must keep the value at the slot's minimum (the wheel at rest).\n"
+           "  level = DB                optional: the preset's level, added to the classic path's and the\n"
+           "                            clouds' gains after every value (the one level control; Main\n"
+           "                            Volume stays the player's)\n"
+           "  flat velocity = REASON    optional: why the preset plays every velocity alike (the bank\n"
+           "                            check then leaves its velocity range alone)\n"
+           "A wrong statement stops the build with 'file:line: message'.\n"
+           "A model source: '#' comments and 32 times in ms.\n"
            "The tool is build/<tree>/tools/talvora-factory, e.g. build/release/tools/talvora-factory.\n";
 }
 
@@ -183,8 +190,10 @@ int runFactoryCommand (const juce::StringArray& args)
     const auto rest = juce::StringArray (args.begin() + 1, args.size() - 1);
     if (args[0] == "build")
         return build (rest);
+    if (args[0] == "check")
+        return playBank ("check", rest, false);
     if (args[0] == "sheet")
-        return sheet (rest);
+        return playBank ("sheet", rest, true);
     return usageError ("unknown command '" + args[0] + "'");
 }
 }

@@ -1,6 +1,8 @@
 #include "tools/talvora-factory/PresetRecipe.h"
 #include "tools/talvora-factory/SourceText.h"
 
+#include <cmath>
+
 namespace talvora
 {
 std::optional<PresetRecipe> PresetRecipe::read (const juce::File& file, const juce::String& folder,
@@ -13,7 +15,7 @@ std::optional<PresetRecipe> PresetRecipe::read (const juce::File& file, const ju
     PresetRecipe recipe;
     recipe.file = file;
     const int errorsBefore = errors.size();
-    int nameLine = 0, folderLine = 0;
+    int nameLine = 0, folderLine = 0, flatLine = 0;
     auto complain = [&] (int line, const juce::String& message) { errors.add (SourceText::where (file, line, message)); };
 
     for (int i = 0; i < lines.size(); ++i)
@@ -37,7 +39,15 @@ std::optional<PresetRecipe> PresetRecipe::read (const juce::File& file, const ju
             seenAt = line;
             target = value;
         };
+        auto number = [&] (const juce::String& what, double& out)
+        {
+            if (SourceText::parseNumber (value, out))
+                return true;
+            complain (line, "the value of " + what + " is not a number: \"" + value + "\"");
+            return false;
+        };
 
+        double n = 0.0;
         if (key == "name")
             once (nameLine, recipe.name);
         else if (key == "folder")
@@ -48,17 +58,40 @@ std::optional<PresetRecipe> PresetRecipe::read (const juce::File& file, const ju
             if (value.isEmpty())
                 complain (line, "\"model\" needs the name of a factory model");
         }
-        else if (key.isNotEmpty() && key.containsOnly ("0123456789") && key.length() <= 3)
+        else if (key == "flat velocity")
         {
-            double number = 0.0;
-            if (! SourceText::parseNumber (value, number))
-                complain (line, "the value of id " + key + " is not a number: \"" + value + "\"");
-            else
-                recipe.values.push_back ({ key.getIntValue(), (float) number, line });
+            once (flatLine, recipe.flatVelocity);
+            if (value.isEmpty())
+                complain (line, "\"flat velocity\" needs the reason the preset plays every velocity alike");
+        }
+        else if (key == "level")
+        {
+            juce::String unused;
+            once (recipe.levelLine, unused);
+            if (number ("\"level\"", n))
+                recipe.levelDb = (float) n;
+        }
+        else if (key.startsWith ("learn ") || key == "learn")
+        {
+            const auto slot = key.fromFirstOccurrenceOf ("learn", false, false).trim();
+            if (slot.isEmpty())
+                complain (line, "\"learn\" needs the name of the value the controller moves: learn VCF-Mod LFO = 1");
+            else if (number ("\"learn " + slot + "\"", n))
+            {
+                if (n != std::floor (n) || n < 0.0 || n > 127.0)
+                    complain (line, "a MIDI controller is a whole number 0..127, not " + value);
+                else
+                    recipe.learned.push_back ({ slot, (int) n, line });
+            }
+        }
+        else if (key.isNotEmpty())
+        {
+            if (number ("\"" + key + "\"", n))
+                recipe.values.push_back ({ key, (float) n, line });
         }
         else
         {
-            complain (line, "unknown key \"" + key + "\" (name, folder, model or an engine value id)");
+            complain (line, "a value without a name");
         }
     }
 
@@ -82,5 +115,14 @@ juce::Array<juce::File> PresetRecipe::find (const juce::File& presetsFolder)
     auto files = presetsFolder.findChildFiles (juce::File::findFiles, true, "*.recipe");
     files.sort();
     return files;
+}
+
+juce::File PresetRecipe::sourceOf (const juce::File& preset, const juce::File& factoryPresets, const juce::File& recipes)
+{
+    const auto relative = preset.getParentDirectory() == factoryPresets
+                              ? juce::String()
+                              : preset.getParentDirectory().getRelativePathFrom (factoryPresets);
+    const auto folder = relative.isEmpty() ? recipes : recipes.getChildFile (relative);
+    return folder.getChildFile (preset.getFileNameWithoutExtension() + ".recipe");
 }
 }

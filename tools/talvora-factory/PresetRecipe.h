@@ -15,31 +15,51 @@ namespace talvora
         folder = Pads            (the recipe's folder; empty for the root)
         model = Golden Swarm     (optional: a factory model, chosen as the model box does,
                                   which switches the clouds on)
-        90 = 75                  (an engine value: ParameterId = value in its own units)
-*/
+        VCF Cutoff = 5000        (an engine value by the name the editor and the host show,
+                                  in its own units)
+        learn VCF-Mod LFO = 1    (optional: the value follows MIDI controller 1, the mod wheel)
+        level = -4.5             (optional: the preset's level in dB, on the classic path and
+                                  the clouds alike)
+        flat velocity = REASON   (optional: why the preset plays every velocity alike)
+
+    The names are checked against an engine's vocabulary (RecipeVocabulary). */
 struct PresetRecipe
 {
     struct Value
     {
-        int id = 0;
+        juce::String name;
         float value = 0.0f;
         int line = 0;
     };
 
+    struct Learn
+    {
+        juce::String name;
+        int controller = 0;
+        int line = 0;
+    };
+
     juce::File file;
-    juce::String name, folder, model;
+    juce::String name, folder, model, flatVelocity;
     int modelLine = 0;
+    float levelDb = 0.0f;
+    int levelLine = 0;
     std::vector<Value> values;
+    std::vector<Learn> learned;
 
     /** Reads a recipe whose place under the presets folder is `folder` (""
         for the root). The syntax, the name and the folder are checked here;
-        ids and ranges need an engine (RecipeVocabulary). Every complaint is
-        added to errors as "file:line: message"; nothing is returned then. */
+        the value names and ranges need an engine (RecipeVocabulary). Every
+        complaint is added to errors as "file:line: message"; nothing is
+        returned then. */
     static std::optional<PresetRecipe> read (const juce::File& file, const juce::String& folder,
                                              juce::StringArray& errors);
 
     /** Every "*.recipe" under the presets folder (its direct sub-folders are the
         category folders), sorted by folder and name. */
     static juce::Array<juce::File> find (const juce::File& presetsFolder);
+
+    /** The recipe of a preset file built from it: <sources>/<folder>/<name>.recipe. */
+    static juce::File sourceOf (const juce::File& preset, const juce::File& factoryPresets, const juce::File& recipes);
 };
 }

@@ -7,9 +7,12 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <new>
+#include <thread>
 
 namespace talvora
 {
@@ -60,6 +63,41 @@ bool loadState (GlissaroAudioProcessor& processor, const juce::File& file, juce:
     return false;
 }
 
+/** Lets go of a held lock for its lifetime and takes it again at the end. */
+class Unlocked
+{
+public:
+    explicit Unlocked (std::unique_lock<std::mutex>& l) : lock (l) { lock.unlock(); }
+    ~Unlocked() { lock.lock(); }
+
+private:
+    std::unique_lock<std::mutex>& lock;
+};
+
+/** Renders on other threads pause between blocks while an engine is being
+    deleted: its render pool runs at the system's idle priority and must leave
+    within the framework's time-out (or it is ended by force, which ends the
+    process), so it needs a core no busy render holds. */
+std::atomic<int> enginesBeingDeleted { 0 };
+
+/** Declared before the processor: counts its deletion as over once it is deleted. */
+struct DeletionOver
+{
+    ~DeletionOver() { enginesBeingDeleted.fetch_sub (1); }
+};
+
+/** Declared after the processor: counts its deletion as begun before it is deleted. */
+struct DeletionBegins
+{
+    ~DeletionBegins() { enginesBeingDeleted.fetch_add (1); }
+};
+
+void pauseWhileAnEngineIsDeleted()
+{
+    while (enginesBeingDeleted.load() > 0)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+}
+
 /** A host write: only to a slot the host may move; otherwise one line that
     says why and which editor value to set instead. */
 bool writeHostValue (MEngine& engine, const RenderParam& param, juce::String& error)
@@ -85,6 +123,12 @@ bool writeHostValue (MEngine& engine, const RenderParam& param, juce::String& er
 }
 }
 
+std::mutex& OfflineRenderer::processWideStateLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 bool OfflineRenderer::collectMidi (const RenderOptions& options, juce::MidiMessageSequence& sequence,
                                    juce::String& error)
 {
@@ -108,6 +152,9 @@ bool OfflineRenderer::collectMidi (const RenderOptions& options, juce::MidiMessa
         sequence.addEvent (juce::MidiMessage::noteOff (1, note.key, (juce::uint8) 0).withTimeStamp (note.start + note.length));
     }
 
+    for (const auto& move : options.controllers)
+        sequence.addEvent (juce::MidiMessage::controllerEvent (1, move.controller, move.value).withTimeStamp (move.time));
+
     // A file's tempo map can put an event at a time that is no number (a
     // tempo of 0); such an event has no place in the render.
     for (int i = sequence.getNumEvents(); --i >= 0;)
@@ -125,11 +172,15 @@ bool OfflineRenderer::render (const RenderOptions& options, const BlockSink& sin
     if (! collectMidi (options, sequence, error))
         return false;
 
+    // Held while the processor is made, set up and deleted: see processWideStateLock.
+    std::unique_lock<std::mutex> shared (processWideStateLock());
     // Declared before the processor: the engine's shut-down sees them.
     ScopedSwitch testTone (GlobalSettings::testTone, options.testTone);
     ScopedSwitch saving (GlobalSettings::saveSettingsFile, false);
 
+    const DeletionOver deletionOver;
     GlissaroAudioProcessor processor;
+    const DeletionBegins deletionBegins;
     auto& engine = processor.getEngine();
     const int maxBlock = options.randomBlocks ? options.maxRandomBlock : options.blockSize;
     processor.setRateAndBufferSizeDetails (options.sampleRate, maxBlock);
@@ -146,45 +197,49 @@ bool OfflineRenderer::render (const RenderOptions& options, const BlockSink& sin
     for (const auto& v : options.values)
         writeEditorValue (engine, v.id, v.value);
 
-    if (beforePlaying)
-        beforePlaying (processor);
-
-    if (options.waitClouds && ! waitForClouds (engine, error))
-        return false;
-
-    const auto totalSamples = getRenderLength (options);
-    juce::AudioBuffer<float> block (2, maxBlock);
-    juce::MidiBuffer midi;
-    juce::Random random (options.seed);
-    int nextEvent = 0;
-
-    // Positions in 64 bits; events at or past the end are never reached.
-    for (juce::int64 position = 0; position < totalSamples;)
     {
-        int n = options.randomBlocks ? 1 + random.nextInt (options.maxRandomBlock) : options.blockSize;
-        n = (int) juce::jmin ((juce::int64) n, totalSamples - position);
+        const Unlocked playing (shared);
+        if (beforePlaying)
+            beforePlaying (processor);
 
-        midi.clear();
-        while (nextEvent < sequence.getNumEvents())
-        {
-            const auto& message = sequence.getEventPointer (nextEvent)->message;
-            const double at = std::round (message.getTimeStamp() * options.sampleRate);
-            if (at >= (double) (position + n))
-                break;
-            midi.addEvent (message, (int) juce::jmax (0.0, at - (double) position));
-            ++nextEvent;
-        }
-
-        block.setSize (2, n, false, false, true);
-        block.clear();
-        processor.processBlock (block, midi);
-        if (! sink (block))
-        {
-            if (error.isEmpty())
-                error = "the rendered audio could not be stored";
+        if (options.waitClouds && ! waitForClouds (engine, error))
             return false;
+
+        const auto totalSamples = getRenderLength (options);
+        juce::AudioBuffer<float> block (2, maxBlock);
+        juce::MidiBuffer midi;
+        juce::Random random (options.seed);
+        int nextEvent = 0;
+
+        // Positions in 64 bits; events at or past the end are never reached.
+        for (juce::int64 position = 0; position < totalSamples;)
+        {
+            int n = options.randomBlocks ? 1 + random.nextInt (options.maxRandomBlock) : options.blockSize;
+            n = (int) juce::jmin ((juce::int64) n, totalSamples - position);
+
+            midi.clear();
+            while (nextEvent < sequence.getNumEvents())
+            {
+                const auto& message = sequence.getEventPointer (nextEvent)->message;
+                const double at = std::round (message.getTimeStamp() * options.sampleRate);
+                if (at >= (double) (position + n))
+                    break;
+                midi.addEvent (message, (int) juce::jmax (0.0, at - (double) position));
+                ++nextEvent;
+            }
+
+            pauseWhileAnEngineIsDeleted();
+            block.setSize (2, n, false, false, true);
+            block.clear();
+            processor.processBlock (block, midi);
+            if (! sink (block))
+            {
+                if (error.isEmpty())
+                    error = "the rendered audio could not be stored";
+                return false;
+            }
+            position += n;
         }
-        position += n;
     }
 
     processor.releaseResources();

@@ -4,6 +4,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <functional>
+#include <mutex>
 
 namespace talvora
 {
@@ -19,8 +20,8 @@ public:
     using BlockSink = std::function<bool (const juce::AudioBuffer<float>& block)>;
     using BeforePlaying = std::function<void (GlissaroAudioProcessor&)>;
 
-    /** The events to play: the MIDI file's tracks (times in seconds) and the
-        notes, sorted by time; events at a time that is no finite number are
+    /** The events to play: the MIDI file's tracks (times in seconds), the
+        notes and the controller moves, sorted by time; events at a time that is no finite number are
         left out. False with error set when the file cannot be read. */
     static bool collectMidi (const RenderOptions& options, juce::MidiMessageSequence& sequence, juce::String& error);
 
@@ -48,6 +49,14 @@ public:
         for. A rendered cloud counts as done: the first block swaps it in.
         False with error set when that takes longer than timeoutMs. */
     static bool waitForClouds (MEngine& engine, juce::String& error, int timeoutMs = 600000);
+
+    /** The engine keeps some state for the whole process: the settings each
+        engine reads when it is made and writes when it is deleted, and the
+        folders last used, which a preset load sets. Renders on several
+        threads take turns with this lock for the steps that touch it: render
+        holds it while it makes, sets up and deletes its processor, and a
+        caller that loads a preset before playing holds it around the load. */
+    static std::mutex& processWideStateLock();
 
     /** Writes a WAV of the buffer's channels (through a temporary file):
         32-bit float, or integer samples of 16 or 24 bits. */

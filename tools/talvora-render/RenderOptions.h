@@ -15,6 +15,14 @@ struct RenderNote
     int velocity = 100;
 };
 
+/** A MIDI controller move while playing: controller 0..127, time in seconds, value 0..127. */
+struct RenderController
+{
+    int controller = 1;
+    double time = 0.0;
+    int value = 0;
+};
+
 /** A host write before playing: slot index and normalised value. */
 struct RenderParam
 {
@@ -42,6 +50,7 @@ struct RenderOptions
     juce::int64 seed = 1;
     juce::File midiFile;
     std::vector<RenderNote> notes;
+    std::vector<RenderController> controllers;
     std::vector<RenderParam> params;
     std::vector<RenderValue> values;
     bool testTone = false;
