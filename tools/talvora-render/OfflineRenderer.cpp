@@ -7,12 +7,9 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include <atomic>
-#include <chrono>
 #include <cmath>
 #include <limits>
 #include <new>
-#include <thread>
 
 namespace talvora
 {
@@ -73,30 +70,6 @@ public:
 private:
     std::unique_lock<std::mutex>& lock;
 };
-
-/** Renders on other threads pause between blocks while an engine is being
-    deleted: its render pool runs at the system's idle priority and must leave
-    within the framework's time-out (or it is ended by force, which ends the
-    process), so it needs a core no busy render holds. */
-std::atomic<int> enginesBeingDeleted { 0 };
-
-/** Declared before the processor: counts its deletion as over once it is deleted. */
-struct DeletionOver
-{
-    ~DeletionOver() { enginesBeingDeleted.fetch_sub (1); }
-};
-
-/** Declared after the processor: counts its deletion as begun before it is deleted. */
-struct DeletionBegins
-{
-    ~DeletionBegins() { enginesBeingDeleted.fetch_add (1); }
-};
-
-void pauseWhileAnEngineIsDeleted()
-{
-    while (enginesBeingDeleted.load() > 0)
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-}
 
 /** A host write: only to a slot the host may move; otherwise one line that
     says why and which editor value to set instead. */
@@ -178,9 +151,7 @@ bool OfflineRenderer::render (const RenderOptions& options, const BlockSink& sin
     ScopedSwitch testTone (GlobalSettings::testTone, options.testTone);
     ScopedSwitch saving (GlobalSettings::saveSettingsFile, false);
 
-    const DeletionOver deletionOver;
     GlissaroAudioProcessor processor;
-    const DeletionBegins deletionBegins;
     auto& engine = processor.getEngine();
     const int maxBlock = options.randomBlocks ? options.maxRandomBlock : options.blockSize;
     processor.setRateAndBufferSizeDetails (options.sampleRate, maxBlock);
@@ -228,7 +199,6 @@ bool OfflineRenderer::render (const RenderOptions& options, const BlockSink& sin
                 ++nextEvent;
             }
 
-            pauseWhileAnEngineIsDeleted();
             block.setSize (2, n, false, false, true);
             block.clear();
             processor.processBlock (block, midi);
