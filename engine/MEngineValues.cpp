@@ -282,7 +282,9 @@ float MEngine::readValue (const SoundSettings& sound, int id, int subIndex) cons
     {
         case P::wetLevel:          return gainToDecibels (sound.mix.wetGain);
         case P::dryLevel:          return gainToDecibels (sound.mix.dryGain);
-        case P::dryWetMix:         return sound.mix.wetGain * sound.mix.wetGain * 100.0f;
+        // The wet path's own level may lift its gain past what the mix sets:
+        // the mix then reads full.
+        case P::dryWetMix:         return std::min (sound.mix.wetGain * sound.mix.wetGain, 1.0f) * 100.0f;
         case P::mainVolume:        return gainToDecibels (sound.masterGain);
         case P::storedInteger:     return (float) sound.storedInteger;
 

@@ -52,12 +52,6 @@ constexpr bool wholeBank = false;
 constexpr bool wholeBank = true;
 #endif
 
-/** The bank's rules (headroom, loudness, velocity, the mod wheel, even keys,
-    no DC, no near-copies, timbre with velocity) are enforced once every
-    folder's recipes have been tuned to them. Until then the check still plays
-    every preset, prints its table and holds what the bank already keeps. */
-constexpr bool bankKeepsEveryRule = false;
-
 /** The presets this tree plays, as the check's --only texts. */
 juce::StringArray presetsToPlay (const juce::File& factoryPresets)
 {
@@ -98,10 +92,9 @@ TEST (FactoryBank, EveryPresetPlaysAsAPlayerHearsItAndTheBankKeepsItsRules)
         EXPECT_TRUE (p.noteLevels.finite && p.chordLevels.finite);
         EXPECT_GE (p.noteLevels.peakDb, -40.0f) << "C3 at velocity 100 is all but silent";
         EXPECT_GE (p.closestDb, plainCopyDb) << "a near-copy of " << p.closest;
-        if (bankKeepsEveryRule)
-            EXPECT_TRUE (p.failures.isEmpty()) << "breaks " << p.failures.joinIntoString (" ");
+        EXPECT_TRUE (p.failures.isEmpty()) << "breaks " << p.failures.joinIntoString (" ");
     }
-    if (bankKeepsEveryRule && wholeBank)
+    if (wholeBank)
     {
         const auto [changing, needed] = BankCheck::timbreCount (presets);
         EXPECT_GE (changing, needed) << "presets whose timbre changes with velocity";

@@ -58,6 +58,14 @@ Range mixGains() noexcept
     return { 0.0f, 1.0f };
 }
 
+/** The dry and the wet path's gains: the mix sets them up to unity, their
+    own levels (in dB) up to the loudest gain any control sets, +6 dB, as
+    stored sounds have always been read. */
+Range pathGains() noexcept
+{
+    return { 0.0f, gainsOf (P::mainVolume).high };
+}
+
 template <typename Record, typename Value>
 struct Field
 {
@@ -138,8 +146,8 @@ void SoundRanges::limit (SoundSettings& sound) noexcept
         });
 
     limitFields<MixSettings> (sound.mix, {
-        { &MixSettings::wetGain, mixGains() },
-        { &MixSettings::dryGain, mixGains() },
+        { &MixSettings::wetGain, pathGains() },
+        { &MixSettings::dryGain, pathGains() },
         { &MixSettings::talvoraGain, gainsOf (P::talvGain) },
     });
 

@@ -536,7 +536,13 @@ TEST (EngineStateTest, SelectorsChannelsAndNonFiniteValuesAreMendedOnReading)
         { engineSection + 7, nanBits, [] (const MEngine& e) { EXPECT_EQ (e.getSound().masterGain, 1.0f); } },
         // Linear gains stay within what their controls set: 1e30 was played as is.
         { engineSection + 7, 0x7149f2cau /* 1e30f */, [] (const MEngine& e) { EXPECT_NEAR (e.getSound().masterGain, 1.995262f, 1e-5); } },
-        { engineSection + 11, 0x7149f2cau, [] (const MEngine& e) { EXPECT_EQ (e.getSound().mix.dryGain, 1.0f); } },
+        { engineSection + 11, 0x7149f2cau, [] (const MEngine& e) { EXPECT_NEAR (e.getSound().mix.dryGain, 1.995262f, 1e-5); } },
+        // A path's own level above what the mix sets is a sound's, kept as stored; the mix reads full.
+        { engineSection + 15, 0x3fc00000u /* 1.5f */, [] (const MEngine& e)
+          {
+              EXPECT_EQ (e.getSound().mix.wetGain, 1.5f);
+              EXPECT_EQ (const_cast<MEngine&> (e).getValue (ParameterId::dryWetMix, 0), 100.0f);
+          } },
         { engineSection + 15, 0xbf800000u /* -1.0f */, [] (const MEngine& e) { EXPECT_EQ (e.getSound().mix.wetGain, 0.0f); } },
         { engineSection + 19, 0xf149f2cau /* -1e30f */, [] (const MEngine& e) { EXPECT_NEAR (e.getSound().mix.talvoraGain, 0.501187f, 1e-5); } },
     };
