@@ -1,6 +1,7 @@
 #include "engine/GlissaroAudioProcessor.h"
 #include "engine/GlobalSettings.h"
 #include "engine/MEngine.h"
+#include "engine/clouds/MTalvoraPool.h"
 #include "engine/parameters/ParameterId.h"
 #include "engine/parameters/TuningTable.h"
 #include "engine/voices/VoiceManager.h"
@@ -11,8 +12,11 @@
 #include "tools/talvora-render/OfflineRenderer.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
+#include <thread>
 #include <vector>
 
 using namespace talvora;
@@ -591,4 +595,40 @@ TEST (SynthVoiceModulation, UnreadLfoAndEnv2AreSkippedYetRightWhenADepthComesOnM
                 ASSERT_EQ (actual.getSample (ch, i), expected.getSample (ch, i)) << "block " << b << ", sample " << i;
     }
     EXPECT_GT (skipping.getVoiceManager().getNumSoundingVoices(), 2);
+}
+
+TEST (SynthVoiceRefresh, WhileTheCloudsAreOffASlotNotesTheirSettingsAndTakesThemAtTheNextNote)
+{
+    // A sounding voice takes the settings again after every write; with the
+    // clouds off its cloud slots keep no more than their modulation and the
+    // noted settings (the density's level and taps are not re-set), and the
+    // first note once the clouds are on takes the cloud whole.
+    namespace P = ParameterId;
+    DirectEngine d;
+    d.vm.setMaxVoices (1);
+    d.engine.setNumVoices (1);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    d.play (midi);
+
+    const auto* voice = d.vm.getVoice (0);
+    const auto& slot = voice->getCloudSlot (voice->currentSlot);
+    const float levelBefore = slot.getOutputGain().target;
+    d.engine.setValue (P::talvDensity, 4.0f, 0);
+    d.play (midi);
+    EXPECT_EQ (slot.getSettings().density, 4);
+    EXPECT_EQ (slot.getOutputGain().target, levelBefore);
+
+    d.vm.stopVoices (0);
+    d.engine.setValue (P::talvActive, 1.0f, 0);
+    d.engine.requestStampedFullRender (true);
+    while (! d.engine.getPool().isSettled())
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+
+    midi.addEvent (juce::MidiMessage::noteOn (1, 62, (juce::uint8) 100), 0);
+    d.play (midi);
+    ASSERT_TRUE (voice->isSounding());
+    const auto& playing = voice->getCloudSlot (voice->currentSlot);
+    EXPECT_EQ (playing.getSettings().density, 4);
+    EXPECT_EQ (playing.getOutputGain().target, MTalvora::densityGain (4, playing.getSettings().windowed, false));
 }
