@@ -14,8 +14,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -134,7 +136,8 @@ void BM_ClassicPresetLoad (benchmark::State& state)
 void BM_IdleInstanceBlockEveryPreset (benchmark::State& state)
 {
     constexpr int blockSize = 64;
-    constexpr int blocksTimed = 20000;
+    constexpr int runsTimed = 31;
+    constexpr int blocksPerRun = 1000;
     BuiltBank bank;
     for (auto _ : state)
     {
@@ -156,13 +159,20 @@ void BM_IdleInstanceBlockEveryPreset (benchmark::State& state)
             for (int b = 0; b < 100; ++b)
                 processor.processBlock (buffer, midi);
 
-            const auto start = Clock::now();
-            for (int b = 0; b < blocksTimed; ++b)
+            // The median of many short runs, so a run the machine interrupted does not count.
+            std::vector<double> runs;
+            for (int run = 0; run < runsTimed; ++run)
             {
-                processor.processBlock (buffer, midi);
-                benchmark::DoNotOptimize (buffer.getReadPointer (0));
+                const auto start = Clock::now();
+                for (int b = 0; b < blocksPerRun; ++b)
+                {
+                    processor.processBlock (buffer, midi);
+                    benchmark::DoNotOptimize (buffer.getReadPointer (0));
+                }
+                runs.push_back (std::chrono::duration<double> (Clock::now() - start).count() / blocksPerRun);
             }
-            slowest.add (preset, std::chrono::duration<double> (Clock::now() - start).count() / blocksTimed);
+            std::nth_element (runs.begin(), runs.begin() + runsTimed / 2, runs.end());
+            slowest.add (preset, runs[(size_t) runsTimed / 2]);
             processor.releaseResources();
         }
         slowest.report (state);

@@ -86,9 +86,11 @@ void BM_InitialSound16Voices (benchmark::State& state)
     for (int v = 0; v < 16; ++v)
         engine.getVoiceManager().noteOn (juce::MidiMessage::noteOn (1, 40 + v * 2, (juce::uint8) 100));
 
-    // Slots whose small moves change nothing but the values themselves: the
-    // filter, the envelopes' depths and the levels, never a switch or a wave.
-    const int written[] = { P::vcfCutoff, P::vcfResonance, P::dryWetMix, P::vcoMix, P::env1Sustain };
+    // Slots whose small moves change nothing but the values themselves, never
+    // a switch or a wave. The first, the release of held notes, leaves the
+    // sound as it is: one slot written measures what taking the settings
+    // again costs the voices.
+    const int written[] = { P::env1Release, P::vcfCutoff, P::vcfResonance, P::dryWetMix, P::vcoMix };
     juce::AudioBuffer<float> buffer (2, 64);
     juce::MidiBuffer midi;
     float move = 0.0f;
