@@ -87,10 +87,10 @@ void BM_InitialSound16Voices (benchmark::State& state)
         engine.getVoiceManager().noteOn (juce::MidiMessage::noteOn (1, 40 + v * 2, (juce::uint8) 100));
 
     // Slots whose small moves change nothing but the values themselves, never
-    // a switch or a wave. The first, the release of held notes, leaves the
-    // sound as it is: one slot written measures what taking the settings
-    // again costs the voices.
-    const int written[] = { P::env1Release, P::vcfCutoff, P::vcfResonance, P::dryWetMix, P::vcoMix };
+    // a switch or a wave. The first, the level of the clouds (which are off),
+    // leaves the sound as it is, yet every voice takes the settings again:
+    // one slot written measures what that costs the voices.
+    const int written[] = { P::talvGain, P::vcfCutoff, P::vcfResonance, P::dryWetMix, P::vcoMix };
     juce::AudioBuffer<float> buffer (2, 64);
     juce::MidiBuffer midi;
     float move = 0.0f;
