@@ -2,6 +2,8 @@
 // for a preset with the delay clouds, from loading it until every cloud of
 // the 49-key range is rendered (each preset at its own render length); for
 // a classic preset, the load itself. Each reports its slowest preset.
+// And what an idle instance costs: a 64-sample host block at 44.1 kHz with
+// no note sounding (its clouds rendered), reported for the slowest preset.
 
 #include "bench/ScratchHome.h"
 #include "engine/GlissaroAudioProcessor.h"
@@ -12,8 +14,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -129,5 +133,53 @@ void BM_ClassicPresetLoad (benchmark::State& state)
 }
 }
 
+void BM_IdleInstanceBlockEveryPreset (benchmark::State& state)
+{
+    constexpr int blockSize = 64;
+    constexpr int runsTimed = 31;
+    constexpr int blocksPerRun = 1000;
+    BuiltBank bank;
+    for (auto _ : state)
+    {
+        Slowest slowest;
+        for (const auto& preset : bank.presets)
+        {
+            talvora::GlissaroAudioProcessor processor;
+            processor.setRateAndBufferSizeDetails (44100.0, blockSize);
+            processor.prepareToPlay (44100.0, blockSize);
+            auto& engine = processor.getEngine();
+            engine.loadPresetFile (preset);
+            engine.runDeferredWork();
+            engine.requestStampedFullRender (true);
+            while (! engine.getPool().isSettled())
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            juce::MidiBuffer midi;
+            for (int b = 0; b < 100; ++b)
+                processor.processBlock (buffer, midi);
+
+            // The median of many short runs, so a run the machine interrupted does not count.
+            std::vector<double> runs;
+            for (int run = 0; run < runsTimed; ++run)
+            {
+                const auto start = Clock::now();
+                for (int b = 0; b < blocksPerRun; ++b)
+                {
+                    processor.processBlock (buffer, midi);
+                    benchmark::DoNotOptimize (buffer.getReadPointer (0));
+                }
+                runs.push_back (std::chrono::duration<double> (Clock::now() - start).count() / blocksPerRun);
+            }
+            std::nth_element (runs.begin(), runs.begin() + runsTimed / 2, runs.end());
+            slowest.add (preset, runs[(size_t) runsTimed / 2]);
+            processor.releaseResources();
+        }
+        slowest.report (state);
+        state.counters["slowest_us"] = slowest.seconds * 1.0e6;
+    }
+}
+
 BENCHMARK (BM_CloudPresetLoadUntilEveryCloudIsRendered)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_ClassicPresetLoad)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_IdleInstanceBlockEveryPreset)->Iterations (1)->UseManualTime()->Unit (benchmark::kMicrosecond);

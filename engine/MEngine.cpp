@@ -17,7 +17,7 @@ MEngine::MEngine (juce::AudioProcessor* owner, MillisecondClock& c)
 {
     // What the voices' oscillators share exists before the first voice.
     wavetables = std::make_unique<WavetableBank>();
-    wavetables->build (44100.0f);
+    wavetables->useShared (44100.0f);
     factorySamples = std::make_unique<FactorySamples>();
     keyTuning = std::make_unique<EngineKeyTuning> (tuningIndex, tuningRoot);
 

@@ -131,10 +131,12 @@ public:
     /** The bank, the samples and the key tuning, as the oscillators take them. */
     OscillatorResources getOscillatorResources() const noexcept;
 
-    /** Rebuilds the wavetables for a sample rate (nothing happens when they
-        are built for it already). The bank is overwritten in place, so nothing
-        may render from it meanwhile: the voices are held off by the busy flag,
-        and the render pool's worker must have drained before this is called. */
+    /** Points the oscillators at the process-wide wavetables for a sample
+        rate, built by the first engine that asks for the rate (nothing happens
+        when they read that rate already). The bank's tables change under the
+        readers, so nothing may render from it meanwhile: the voices are held
+        off by the busy flag, and the render pool's worker must have drained
+        before this is called. */
     void rebuildWavetables (double rate);
     /** Reads the factory samples once; later calls do nothing. */
     void loadFactorySamples();

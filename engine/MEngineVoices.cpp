@@ -23,7 +23,7 @@ void MEngine::rebuildWavetables (double rate)
         return;
 
     ScopedBusy scopedBusy (busy);
-    wavetables->build ((float) rate);
+    wavetables->useShared ((float) rate);
 }
 
 void MEngine::loadFactorySamples()

@@ -5,12 +5,14 @@
 #include "engine/midi/PendingMidiQueue.h"
 #include "engine/voices/SynthVoice.h"
 #include "engine/voices/VoiceManager.h"
+#include "engine/dsp/WavetableBank.h"
 #include "support/RealtimeGuard.h"
 
 #include <gtest/gtest.h>
 #include <atomic>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -409,6 +411,32 @@ TEST (Processor, APrepareWithARateThatIsNoPositiveNumberKeepsTheRate)
     for (int b = 0; b < 40; ++b)
     {
         processor.processBlock (buffer, midi);
+        midi.clear();
+        peak = juce::jmax (peak, buffer.getMagnitude (0, 0, 256));
+    }
+    EXPECT_GT (peak, 0.01f);
+}
+
+TEST (Processor, ASecondInstanceBuildsNoWavetablesAndPlaysOnAfterTheFirstGoes)
+{
+    auto first = std::make_unique<GlissaroAudioProcessor>();
+    first->prepareToPlay (48000.0, 256);
+    const int builds = WavetableBank::getNumSharedBuilds();
+
+    GlissaroAudioProcessor second;
+    second.prepareToPlay (48000.0, 256);
+    EXPECT_EQ (WavetableBank::getNumSharedBuilds(), builds);
+
+    first->releaseResources();
+    first.reset();
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    float peak = 0.0f;
+    for (int b = 0; b < 40; ++b)
+    {
+        second.processBlock (buffer, midi);
         midi.clear();
         peak = juce::jmax (peak, buffer.getMagnitude (0, 0, 256));
     }

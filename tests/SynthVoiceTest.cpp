@@ -1,6 +1,7 @@
 #include "engine/GlissaroAudioProcessor.h"
 #include "engine/GlobalSettings.h"
 #include "engine/MEngine.h"
+#include "engine/clouds/MTalvoraPool.h"
 #include "engine/parameters/ParameterId.h"
 #include "engine/parameters/TuningTable.h"
 #include "engine/voices/VoiceManager.h"
@@ -11,8 +12,11 @@
 #include "tools/talvora-render/OfflineRenderer.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
+#include <thread>
 #include <vector>
 
 using namespace talvora;
@@ -535,4 +539,96 @@ TEST (SynthVoiceModulation, TheLfoMovesTheOscillatorsPitch)
             EXPECT_LT (high - low, 210.0);
         }
     }
+}
+
+TEST (SynthVoiceModulation, UnreadLfoAndEnv2AreSkippedYetRightWhenADepthComesOnMidNote)
+{
+    // Two engines of the initial sound play the same chord. In `skipping` no
+    // depth routes the LFO or Env-2 until the switch; in `reading` VCO-2 (at
+    // level 0, so silent) reads both from the start, which keeps them
+    // computed. After the switch VCO-1 follows both in either engine: the
+    // skipped blocks must have left them exactly where computing them would.
+    namespace P = ParameterId;
+    MEngine skipping { nullptr }, reading { nullptr };
+    for (auto* engine : { &skipping, &reading })
+    {
+        engine->prepare (44100.0, 512);
+        engine->setValue (P::vco1PitchMod, 0.0f, 0);
+    }
+    reading.setValue (P::vcoModLfo, 3.0f, 0);
+    reading.setValue (P::vcoModEnv2, 5.0f, 0);
+
+    juce::MidiBuffer chord;
+    for (const int key : { 48, 55, 64 })
+        chord.addEvent (juce::MidiMessage::noteOn (1, key, (juce::uint8) 90), 0);
+
+    for (int b = 0; b < 60; ++b)
+    {
+        if (b == 23)
+        {
+            for (auto* engine : { &skipping, &reading })
+            {
+                engine->setValue (P::vcoModLfo, 3.0f, 0);
+                engine->setValue (P::vcoModEnv2, 5.0f, 0);
+                engine->setValue (P::vco1PitchMod, 1.0f, 0);
+            }
+        }
+
+        juce::AudioBuffer<float> expected (2, 512), actual (2, 512);
+        juce::MidiBuffer midi (chord), same (chord);
+        reading.process (expected, midi);
+        skipping.process (actual, same);
+        chord.clear();
+
+        if (b == 22)
+        {
+            // Nothing read them so far: the skipping voice's blocks are as they started.
+            const auto* voice = skipping.getVoiceManager().getVoice (1);   // the first note's
+            ASSERT_TRUE (voice->isSounding());
+            const auto& modulation = voice->getCloudSlot (voice->currentSlot).modulation;
+            EXPECT_TRUE (std::all_of (std::begin (modulation.lfoBlock), std::end (modulation.lfoBlock), [] (float x) { return x == 0.0f; }));
+            EXPECT_TRUE (std::all_of (std::begin (modulation.env2Block), std::end (modulation.env2Block), [] (float x) { return x == 0.0f; }));
+        }
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+                ASSERT_EQ (actual.getSample (ch, i), expected.getSample (ch, i)) << "block " << b << ", sample " << i;
+    }
+    EXPECT_GT (skipping.getVoiceManager().getNumSoundingVoices(), 2);
+}
+
+TEST (SynthVoiceRefresh, WhileTheCloudsAreOffASlotNotesTheirSettingsAndTakesThemAtTheNextNote)
+{
+    // A sounding voice takes the settings again after every write; with the
+    // clouds off its cloud slots keep no more than their modulation and the
+    // noted settings (the density's level and taps are not re-set), and the
+    // first note once the clouds are on takes the cloud whole.
+    namespace P = ParameterId;
+    DirectEngine d;
+    d.vm.setMaxVoices (1);
+    d.engine.setNumVoices (1);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    d.play (midi);
+
+    const auto* voice = d.vm.getVoice (0);
+    const auto& slot = voice->getCloudSlot (voice->currentSlot);
+    const float levelBefore = slot.getOutputGain().target;
+    d.engine.setValue (P::talvDensity, 4.0f, 0);
+    d.play (midi);
+    EXPECT_EQ (slot.getSettings().density, 4);
+    EXPECT_EQ (slot.getOutputGain().target, levelBefore);
+
+    d.vm.stopVoices (0);
+    d.engine.setValue (P::talvActive, 1.0f, 0);
+    d.engine.requestStampedFullRender (true);
+    while (! d.engine.getPool().isSettled())
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+
+    midi.addEvent (juce::MidiMessage::noteOn (1, 62, (juce::uint8) 100), 0);
+    d.play (midi);
+    ASSERT_TRUE (voice->isSounding());
+    const auto& playing = voice->getCloudSlot (voice->currentSlot);
+    EXPECT_EQ (playing.getSettings().density, 4);
+    EXPECT_EQ (playing.getOutputGain().target, MTalvora::densityGain (4, playing.getSettings().windowed, false));
 }

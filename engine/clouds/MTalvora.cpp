@@ -475,6 +475,14 @@ void MTalvora::copyFrom (const MTalvora* poolCloud, int mode, const SoundSetting
         renderedSettings.density = sound.talvora.density;
         applySettings (renderedSettings, mode);
     }
+    else if (mode == settingsCopy && ! active.load())
+    {
+        // A voice's cloud slot while the clouds are off: the voice reads only
+        // its modulation. The rest is taken whole from the pool cloud at the
+        // first note after the clouds come on, so the settings are only noted.
+        modulation.update (sound.lfo[0], sound.env2, mode);
+        settings = sanitised (sound.talvora);
+    }
     else
     {
         modulation.update (sound.lfo[0], sound.env2, mode);

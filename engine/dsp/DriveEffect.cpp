@@ -3,6 +3,7 @@
 #include "engine/dsp/DriveTables.h"
 #include "engine/dsp/VectorOps.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace talvora
@@ -12,6 +13,15 @@ namespace
 constexpr int factor = DriveOversampler::factor;
 constexpr int taps = DriveOversampler::tapsPerPhase;
 constexpr int downLength = DriveOversampler::length;
+
+/** Every sample is zero (of either sign). */
+bool isSilent (const float* block) noexcept
+{
+    int nonZero = 0;
+    for (int i = 0; i < DriveEffect::blockSize; ++i)
+        nonZero |= block[i] != 0.0f ? 1 : 0;
+    return nonZero == 0;
+}
 
 inline float clampDrive (float value) noexcept
 {
@@ -97,7 +107,7 @@ void DriveChannel::process (const float* in, float* out) noexcept
 
     for (int i = 0; i < blockSize; ++i)
     {
-        wetGain = wetTarget * 0.0009999871f + wetGain * 0.999f;
+        stepWetGain();
         const float input = in[i];
 
         // The slot the new input replaces holds the input of 8 samples ago:
@@ -142,6 +152,40 @@ void DriveChannel::process (const float* in, float* out) noexcept
     }
 }
 
+bool DriveChannel::isAtRest() const noexcept
+{
+    // Zero inputs make every interpolator phase +0, and the decimator's sums
+    // of zeros are +0 whatever the zeros' signs: the output is exactly 0 as
+    // long as the shaped zero is 0 too (the rectifier's may not quite be).
+    if (shapeSample (0.0f * gain) != 0.0f)
+        return false;
+
+    for (int i = 0; i < taps; ++i)
+        if (inputHistory[i] != 0.0f)
+            return false;
+
+    for (int i = 0; i < downLength; ++i)
+        if (downHistory[i] != 0.0f)
+            return false;
+
+    return true;
+}
+
+void DriveChannel::passSilence (float* out) noexcept
+{
+    // The rings would move on by whole turns (64 inputs in a ring of 8, 512
+    // values in a ring of 64) and stay zero; only the wet gain changes, until
+    // a step leaves it where it was: every later step would too.
+    for (int i = 0; i < blockSize; ++i)
+    {
+        const float before = wetGain;
+        stepWetGain();
+        if (wetGain == before)
+            break;
+    }
+    std::fill (out, out + blockSize, 0.0f);
+}
+
 //==============================================================================
 DriveEffect::DriveEffect() noexcept = default;
 
@@ -169,7 +213,13 @@ void DriveEffect::process (float** audio) noexcept
         for (auto& channel : channels)
             channel.setDrive (work[0]);
 
-    channels[0].process (audio[0], audio[0]);
-    channels[1].process (audio[1], audio[1]);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        auto& channel = channels[ch];
+        if (isSilent (audio[ch]) && channel.isAtRest())
+            channel.passSilence (audio[ch]);
+        else
+            channel.process (audio[ch], audio[ch]);
+    }
 }
 }

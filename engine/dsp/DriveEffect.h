@@ -22,6 +22,15 @@ public:
     /** 64 samples; in and out may be the same block. */
     void process (const float* in, float* out) noexcept;
 
+    /** The filters hold nothing but zeros and a zero input shapes to exactly
+        zero: a block of silence then comes out as exact zeros. */
+    bool isAtRest() const noexcept;
+
+    /** What process() does with a block of silence while at rest, without
+        running the filters: the wet gain moves on as it would, and out is
+        64 zeros. The channel stays at rest. */
+    void passSilence (float* out) noexcept;
+
     float getGain() const noexcept { return gain; }
     float getDryGain() const noexcept { return dryGain; }
     float getWetTarget() const noexcept { return wetTarget; }
@@ -38,6 +47,7 @@ public:
 
 private:
     float shapeSample (float v) const noexcept;
+    void stepWetGain() noexcept { wetGain = wetTarget * 0.0009999871f + wetGain * 0.999f; }
 
     // Both rings are stored twice over, so the newest values are always one
     // contiguous run: history[index + 1 .. index + length].
@@ -73,7 +83,9 @@ public:
     void setDrive (float newDrive) noexcept;
     bool isActive() const noexcept { return active; }
 
-    /** 64 samples of two channels in place; nothing while inactive. */
+    /** 64 samples of two channels in place; nothing while inactive. A
+        channel at rest that receives silence skips its filters (an idle
+        instance costs next to nothing) and gives the same zeros. */
     void process (float** channels) noexcept;
 
     const DriveChannel& getChannel (int index) const noexcept { return channels[index & 1]; }

@@ -148,6 +148,45 @@ void LFO::drawRandom() noexcept
     }
 }
 
+void LFO::skipBlock (const float* env1, const float* env2) noexcept
+{
+    if (earlyBlocks >= 1)
+    {
+        --earlyBlocks;
+        return;
+    }
+
+    const double sampleRate = sampleRateOf (context);
+    const bool random = isRandom (settings.wave);
+    // Without rate depths the envelopes add exact zeros (they are finite), so
+    // every sample has the same step.
+    const bool steadyRate = settings.env1Depth == 0.0f && settings.env2Depth == 0.0f;
+    if (steadyRate)
+        increment = incrementFor (0.0f * settings.env1Depth + settings.rateHz + 0.0f * settings.env2Depth, sampleRate);
+
+    if (steadyRate && ! random)
+    {
+        phase += (uint32_t) increment * (uint32_t) VectorOps::blockSize;
+    }
+    else
+    {
+        for (int i = 0; i < VectorOps::blockSize; ++i)
+        {
+            if (! steadyRate)
+                increment = incrementFor (env1[i] * settings.env1Depth + settings.rateHz + env2[i] * settings.env2Depth, sampleRate);
+            if (random && (phase >> 24) == 0)
+                drawRandom();
+            phase += (uint32_t) increment;
+        }
+    }
+
+    for (int i = 0; i < VectorOps::blockSize && fadeSamples >= 1; ++i)
+    {
+        --fadeSamples;
+        fadeValue *= 1.0f + fadeRate;
+    }
+}
+
 void LFO::render (float* out, const float* env1, const float* env2) noexcept
 {
     if (earlyBlocks >= 1)

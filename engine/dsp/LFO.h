@@ -40,6 +40,11 @@ public:
     /** 64 values, -1..1; env1 and env2 are this block's envelope values. */
     void render (float* out, const float* env1, const float* env2) noexcept;
 
+    /** Moves on by one block exactly as render() would, without computing the
+        values: for an LFO nobody reads now that may be read later. The
+        envelope blocks are read only while a rate depth is not 0. */
+    void skipBlock (const float* env1, const float* env2) noexcept;
+
     /** Sets up the fade-in: the output rises exponentially from 0 to full over ms. */
     void setLate (float ms) noexcept;
 

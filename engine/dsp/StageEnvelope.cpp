@@ -151,6 +151,44 @@ void StageEnvelope::render (float* out) noexcept
         VectorOps::addScalar (out, -0.5f);
 }
 
+void StageEnvelope::skipBlock() noexcept
+{
+    if (earlyBlocks > 0)
+    {
+        --earlyBlocks;
+        return;
+    }
+
+    const int delayed = startDelaySamples < VectorOps::blockSize ? startDelaySamples : VectorOps::blockSize;
+    startDelaySamples -= delayed;
+
+    for (int i = delayed; i < VectorOps::blockSize;)
+    {
+        if (currentStage > lastStage && ! settings.repeat)
+            return;   // holding the last level: nothing moves any more
+
+        auto& r = rates[currentStage <= lastStage ? currentStage : lastStage];
+        if (currentStage <= lastStage && r.samples > 0)
+        {
+            // The same steps advance() takes, a stage's run at a time.
+            const int steps = r.samples < VectorOps::blockSize - i ? r.samples : VectorOps::blockSize - i;
+            for (int k = 0; k < steps; ++k)
+            {
+                downValue *= 1.0f + r.downRate;
+                upValue *= 1.0f + r.upRate;
+                linearValue += r.linearIncrement;
+            }
+            r.samples -= steps;
+            i += steps;
+        }
+        else
+        {
+            advance();
+            ++i;
+        }
+    }
+}
+
 void StageEnvelope::copyFrom (const StageEnvelope& source, int mode) noexcept
 {
     if (&source == this)

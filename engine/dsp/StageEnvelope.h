@@ -31,6 +31,10 @@ public:
     /** 64 values in 0..1, or -0.5..0.5 when centred. */
     void render (float* out) noexcept;
 
+    /** Moves on by one block exactly as render() would, without computing the
+        values: for an envelope nobody reads now that may be read later. */
+    void skipBlock() noexcept;
+
     /** mode 0: copy everything and restart (note start); 1 and 3: copy
         everything, running state included; 2: the five stage settings only. */
     void copyFrom (const StageEnvelope& source, int mode) noexcept;

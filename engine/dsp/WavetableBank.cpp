@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 namespace talvora
 {
@@ -26,6 +28,21 @@ const double* getSineTable()
     }();
     return table;
 }
+
+/** The banks built for the whole process, one per rate asked for. Never
+    shrinks, so a reference handed out stays valid until the process ends. */
+struct SharedBanks
+{
+    std::mutex lock;
+    std::vector<std::unique_ptr<WavetableBank>> banks;
+    std::atomic<int> builds { 0 };
+
+    static SharedBanks& get()
+    {
+        static SharedBanks instance;
+        return instance;
+    }
+};
 }
 
 int Wavetable::getNumHarmonics (int index, double sampleRate, int maxHarmonics) noexcept
@@ -54,19 +71,41 @@ double Wavetable::getHarmonicAmplitude (int waveform, int harmonic) noexcept
 }
 
 WavetableBank::WavetableBank()
-    : storage (new float[(size_t) numWaveforms * Wavetable::reservedTables * Wavetable::tableLength]()),
-      scratch (new double[(size_t) Wavetable::numTables * scratchStride]())
 {
     for (int w = 0; w < numWaveforms; ++w)
-    {
         wavetables[w].waveform = w;
-        wavetables[w].samples = storage.get() + (size_t) w * Wavetable::reservedTables * Wavetable::tableLength;
-    }
-
-    getSineTable();
 }
 
 WavetableBank::~WavetableBank() = default;
+
+const WavetableBank& WavetableBank::getShared (float sampleRate)
+{
+    auto& shared = SharedBanks::get();
+    const std::lock_guard<std::mutex> hold (shared.lock);
+
+    for (const auto& bank : shared.banks)
+        if (bank->getSampleRate() == sampleRate)
+            return *bank;
+
+    auto bank = std::make_unique<WavetableBank>();
+    bank->build (sampleRate);
+    shared.builds.fetch_add (1);
+    shared.banks.push_back (std::move (bank));
+    return *shared.banks.back();
+}
+
+int WavetableBank::getNumSharedBuilds() noexcept
+{
+    return SharedBanks::get().builds.load();
+}
+
+void WavetableBank::useShared (float sampleRate)
+{
+    const auto& source = getShared (sampleRate);
+    for (int w = 0; w < numWaveforms; ++w)
+        wavetables[w] = source.wavetables[w];
+    built.store (true, std::memory_order_release);
+}
 
 const Wavetable& WavetableBank::getWavetable (int waveform) const noexcept
 {
@@ -75,8 +114,16 @@ const Wavetable& WavetableBank::getWavetable (int waveform) const noexcept
 
 void WavetableBank::build (float sampleRate)
 {
-    for (auto& table : wavetables)
+    if (storage == nullptr)
     {
+        storage.reset (new float[(size_t) numWaveforms * Wavetable::reservedTables * Wavetable::tableLength]());
+        scratch.reset (new double[(size_t) Wavetable::numTables * scratchStride]());
+    }
+
+    for (int w = 0; w < numWaveforms; ++w)
+    {
+        auto& table = wavetables[w];
+        table.samples = storage.get() + (size_t) w * Wavetable::reservedTables * Wavetable::tableLength;
         table.sampleRate = sampleRate;
         buildWavetable (table);
     }

@@ -36,11 +36,17 @@ struct Wavetable
 /** The four band-limited waveforms (sine, triangle, square, saw) shared by
     every oscillator of an engine.
 
-    All storage is allocated by the constructor and kept until destruction, so
-    a table pointer handed to a reader stays valid for the bank's life. build()
-    overwrites the samples in place: the owner must make sure nobody renders
-    from the bank while it runs (the tables would be half old, half new), but a
-    reader that does so anyway only reads stale values, never freed memory. */
+    A bank either builds its own tables (build) or reads the tables of a bank
+    built once per process for a rate (useShared): the tables depend on
+    nothing but the rate, so every engine of a process reads the same ones.
+
+    A bank's own storage is allocated by its first build and kept until
+    destruction, so a table pointer handed to a reader stays valid for the
+    bank's life; the process-wide banks are never destroyed. build() and
+    useShared() change what the bank reads from: the owner must make sure
+    nobody renders from the bank while they run (the tables would be half old,
+    half new), but a reader that does so anyway only reads stale values, never
+    freed memory. */
 class WavetableBank
 {
 public:
@@ -52,8 +58,21 @@ public:
     WavetableBank (const WavetableBank&) = delete;
     WavetableBank& operator= (const WavetableBank&) = delete;
 
-    /** Fills all four waveforms for the given sample rate. Allocation free. */
+    /** Fills all four waveforms of this bank's own storage for the given
+        sample rate; only the first build allocates. */
     void build (float sampleRate);
+
+    /** Reads the process-wide tables for the rate from now on, building them
+        first when no bank of this process has asked for that rate before.
+        Safe to call from several threads at once (each for its own bank). */
+    void useShared (float sampleRate);
+
+    /** The process-wide bank for a rate, built on first use and kept for the
+        process's life. Thread-safe. */
+    static const WavetableBank& getShared (float sampleRate);
+
+    /** How many banks a process-wide request has built so far. */
+    static int getNumSharedBuilds() noexcept;
 
     bool isBuilt() const noexcept { return built.load (std::memory_order_acquire); }
     float getSampleRate() const noexcept { return wavetables[0].sampleRate; }

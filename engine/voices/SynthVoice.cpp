@@ -384,9 +384,13 @@ void SynthVoice::beginBlock() noexcept
         VectorOps::fill (rates[currentSlot], pitchBendRatio);   // 2^0 is exactly 1
     VectorOps::fill (rates[1 - currentSlot], pitchBendRatio);
 
-    // The current slot's modulation sources, driven by this voice's Env-1.
-    auto& modulation = cloudSlots[(size_t) currentSlot]->modulation;
-    modulation.render (env1Block);
+    // The current slot's modulation sources, driven by this voice's Env-1;
+    // the LFO and Env-2 are computed only when something reads them.
+    auto& slot = *cloudSlots[(size_t) currentSlot];
+    auto& modulation = slot.modulation;
+    bool lfoRead = false, env2Read = false;
+    findModulationReaders (slot, lfoRead, env2Read);
+    modulation.render (env1Block, lfoRead, env2Read);
     const auto blocks = modulation.getBlocks (env1Block);
 
     // Delay-cloud path.
@@ -432,6 +436,33 @@ void SynthVoice::finishBlock() noexcept
 
     if (amplitude.isFinished())
         endNote();
+}
+
+void SynthVoice::findModulationReaders (const MTalvora& slot, bool& lfoRead, bool& env2Read) const noexcept
+{
+    // Any depth that is not 0 counts, whatever the reader then makes of it.
+    if (slot.active.load())
+    {
+        // The cloud's oscillators, pre-filter and delays.
+        lfoRead = env2Read = true;
+        return;
+    }
+
+    for (int i = 0; i < OscillatorSources::numOscillators; ++i)
+    {
+        const auto& s = oscillators[i].settings;
+        if (s.pitchMod || s.shapeMod)
+        {
+            lfoRead = lfoRead || s.lfoDepth != 0.0f;
+            env2Read = env2Read || s.env2Depth != 0.0f;
+        }
+    }
+
+    if (settings.vcf.on)
+    {
+        lfoRead = lfoRead || settings.vcf.lfoDepth != 0.0f;
+        env2Read = env2Read || settings.vcf.env2Depth != 0.0f;
+    }
 }
 
 void SynthVoice::renderClassic (float** channels, const ModulationBlocks& modulation) noexcept

@@ -117,6 +117,9 @@ private:
     void beginBlock() noexcept;
     void finishBlock() noexcept;
     void renderClassic (float** channels, const ModulationBlocks& modulation) noexcept;
+    /** Whether the cloud slot, the oscillators or the voice filter read the
+        LFO and Env-2 in this block. */
+    void findModulationReaders (const MTalvora& slot, bool& lfoRead, bool& env2Read) const noexcept;
     void takeOscillatorSettings (int mode, const OscillatorPair& settingsPair) noexcept;
     void takeEnvelopeChanges() noexcept;
     void endNote() noexcept;

@@ -32,8 +32,21 @@ void TalvoraModulation::update (const LfoSettings& lfoSettings, const Env2Settin
 
 void TalvoraModulation::render (const float* voiceEnv1) noexcept
 {
-    env2.render (env2Block);
-    lfo.render (lfoBlock, voiceEnv1 != nullptr ? voiceEnv1 : env1Block, env2Block);
+    render (voiceEnv1, true, true);
+}
+
+void TalvoraModulation::render (const float* voiceEnv1, bool lfoRead, bool env2Read) noexcept
+{
+    if (env2Read || lfo.getSettings().env2Depth != 0.0f)
+        env2.render (env2Block);
+    else
+        env2.skipBlock();
+
+    const float* env1 = voiceEnv1 != nullptr ? voiceEnv1 : env1Block;
+    if (lfoRead)
+        lfo.render (lfoBlock, env1, env2Block);
+    else
+        lfo.skipBlock (env1, env2Block);
 }
 
 ModulationBlocks TalvoraModulation::getBlocks (const float* voiceEnv1) const noexcept

@@ -44,6 +44,12 @@ public:
         which uses its own env1Block. */
     void render (const float* voiceEnv1) noexcept;
 
+    /** One block of which only the sources somebody reads are computed; the
+        others move on as they would (so they are right when read later) and
+        their blocks keep old values. Env-2 is computed for the LFO too while
+        the LFO's rate follows it. */
+    void render (const float* voiceEnv1, bool lfoRead, bool env2Read) noexcept;
+
     /** The three blocks as the oscillators and filters read them. */
     ModulationBlocks getBlocks (const float* voiceEnv1) const noexcept;
 

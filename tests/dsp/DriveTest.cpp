@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -250,4 +251,80 @@ TEST (Drive, OversamplingFiltersHaveUnitGainPerPhase)
     EXPECT_NEAR (DriveOversampler::besselI0 (0.0), 1.0, 1e-7);
     EXPECT_NEAR (DriveOversampler::besselI0 (1.0), 1.2660658, 1e-6);
     EXPECT_NEAR (DriveOversampler::besselI0 (6.4) / 96.96164, 1.0, 1e-5);
+}
+
+TEST (Drive, ChannelAtRestPassesSilenceAsItsFiltersWould)
+{
+    // A burst, silence long enough to flush the filters, a second burst: a
+    // channel that skips its filters on silence at rest gives exactly the
+    // samples of one that always runs them, before and after the skipped
+    // blocks (the wet gain moved on meanwhile). -99.9 shapes a zero to a
+    // few 1e-9, never exactly 0: that channel never rests.
+    struct Case { float drive; bool rests; };
+    const Case cases[] = { { 0.0f, true }, { 10.0f, true }, { 100.0f, true }, { -10.0f, true },
+                           { -50.0f, true }, { -100.0f, true }, { -99.9f, false } };
+
+    std::mt19937 random (11);
+    std::uniform_real_distribution<float> noise (-0.8f, 0.8f);
+    std::vector<float> input (64 * 40, 0.0f);
+    for (int i = 0; i < 64 * 3; ++i)
+        input[(size_t) i] = noise (random);
+    for (int i = 64 * 30; i < 64 * 33; ++i)
+        input[(size_t) i] = noise (random);
+
+    for (const auto& c : cases)
+    {
+        DriveChannel full, resting;
+        full.setDrive (c.drive);
+        resting.setDrive (c.drive);
+        int skipped = 0;
+
+        for (size_t start = 0; start < input.size(); start += block)
+        {
+            const float* in = input.data() + start;
+            float expected[block], actual[block];
+            full.process (in, expected);
+
+            const bool silent = std::all_of (in, in + block, [] (float x) { return x == 0.0f; });
+            if (silent && resting.isAtRest())
+            {
+                resting.passSilence (actual);
+                ++skipped;
+            }
+            else
+            {
+                resting.process (in, actual);
+            }
+            ASSERT_EQ (std::memcmp (expected, actual, sizeof (expected)), 0) << "drive " << c.drive << ", block " << start / block;
+        }
+        EXPECT_EQ (skipped > 0, c.rests) << "drive " << c.drive;
+    }
+}
+
+TEST (Drive, EffectRestsOnSilenceAndWakesOnSound)
+{
+    DriveEffect effect;
+    effect.setSettings ({ true, 60.0f });
+    float left[block], right[block];
+    float* channels[2] = { left, right };
+
+    std::fill (left, left + block, 0.5f);
+    std::fill (right, right + block, -0.5f);
+    effect.process (channels);
+    EXPECT_FALSE (effect.getChannel (0).isAtRest());
+
+    for (int b = 0; b < 3; ++b)
+    {
+        std::fill (left, left + block, 0.0f);
+        std::fill (right, right + block, 0.0f);
+        effect.process (channels);
+    }
+    EXPECT_TRUE (effect.getChannel (0).isAtRest());
+    EXPECT_TRUE (effect.getChannel (1).isAtRest());
+    EXPECT_TRUE (std::all_of (left, left + block, [] (float x) { return x == 0.0f && ! std::signbit (x); }));
+
+    left[60] = 0.25f;   // still in the filters when the block ends
+    effect.process (channels);
+    EXPECT_FALSE (effect.getChannel (0).isAtRest());
+    EXPECT_TRUE (effect.getChannel (1).isAtRest());
 }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 using namespace talvora;
@@ -251,4 +252,63 @@ TEST (LFO, TempoSyncedRateFollowsTheFraction)
     s.numerator = 0.0f; // below 1 counts as 1
     s.denominator = 3.0f;
     EXPECT_FLOAT_EQ (tempoSyncedRate (s, 90.0), 4.5f);
+}
+
+TEST (LFO, SkippedBlocksLeaveItWhereRenderingWould)
+{
+    // One LFO renders every block, the other skips most of them: every block
+    // the second one renders must be the first one's, bit for bit. The
+    // envelopes it follows change from block to block.
+    struct Case { const char* name; LfoSettings settings; };
+    auto withEverything = [] (int wave, float rate, float env1Depth, float env2Depth, float lateMs, float early)
+    {
+        auto s = lfoWith (wave, rate, 33.0f);
+        s.env1Depth = env1Depth;
+        s.env2Depth = env2Depth;
+        s.lateMs = lateMs;
+        s.earlyPercent = early;
+        return s;
+    };
+    const Case cases[] = {
+        { "initial sound", LfoSettings() },
+        { "fast saw", withEverything (2, 37.0f, 0.0f, 0.0f, 0.0f, 0.0f) },
+        { "fading in", withEverything (0, 3.0f, 0.0f, 0.0f, 900.0f, 0.0f) },
+        { "rate follows Env-1", withEverything (1, 2.0f, 9.0f, 0.0f, 0.0f, 0.0f) },
+        { "rate follows Env-2", withEverything (3, 2.0f, 0.0f, -6.0f, 50.0f, 0.0f) },
+        { "random glide", withEverything (6, 60.0f, 0.0f, 0.0f, 0.0f, 0.0f) },
+        { "random hold, modulated, early", withEverything (7, 40.0f, 4.0f, 7.0f, 20.0f, 30.0f) },
+    };
+
+    for (const auto& c : cases)
+    {
+        FixedSignalContext context;
+        context.talvoraActive = true;
+        context.renderMs = 200.0f;
+        LFO rendered (&context), skipping (&context);
+        rendered.copyFrom (c.settings, 0);
+        skipping.copyFrom (c.settings, 0);
+
+        float env1[64], env2[64];
+        for (int b = 0; b < 400; ++b)
+        {
+            for (int i = 0; i < 64; ++i)
+            {
+                env1[i] = 0.5f + 0.5f * std::sin ((float) (b * 64 + i) * 0.001f);
+                env2[i] = 0.5f * std::cos ((float) (b * 64 + i) * 0.0007f);
+            }
+
+            float expected[64], actual[64];
+            rendered.render (expected, env1, env2);
+            if (b % 9 == 4 || b > 380)
+            {
+                skipping.render (actual, env1, env2);
+                ASSERT_EQ (std::memcmp (expected, actual, sizeof (expected)), 0) << c.name << ", block " << b;
+            }
+            else
+            {
+                skipping.skipBlock (env1, env2);
+            }
+        }
+        EXPECT_EQ (skipping.getPhase(), rendered.getPhase()) << c.name;
+    }
 }

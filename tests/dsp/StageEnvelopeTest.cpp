@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 using namespace talvora;
@@ -195,4 +196,53 @@ TEST (StageEnvelope, StoredNonsenseStaysInsideZeroToOne)
 
     for (float v : renderGenerator (env, 20))
         ASSERT_TRUE (v >= 0.0f && v <= 1.0f) << v;
+}
+
+TEST (StageEnvelope, SkippedBlocksLeaveItWhereRenderingWould)
+{
+    // One envelope renders every block, the other skips most of them; every
+    // block the second one renders must be the first one's, bit for bit.
+    struct Case { const char* name; Env2Settings settings; int startDelay; bool clouds; };
+    auto finishing = stagesOf ({ 30.0f, 200.0f, 0.0f, 120.0f, 50.0f }, { 100.0f, 20.0f, 80.0f, 10.0f, 60.0f }, 40.0f);
+    auto emptyRepeating = stagesOf ({ 0.0f, 0.0f, 0.0f, 0.0f, 0.0f }, { 10.0f, 90.0f, 30.0f, 70.0f, 50.0f });
+    emptyRepeating.repeat = true;
+    auto early = stagesOf ({ 3.0f, 400.0f, 1.0f, 90.0f, 2.0f }, { 100.0f, 0.0f, 50.0f, 100.0f, 0.0f }, -70.0f);
+    early.repeat = true;
+    early.earlyPercent = 40.0f;
+    const Case cases[] = {
+        { "initial sound", Env2Settings(), 0, false },
+        { "finishing", finishing, 0, false },
+        { "late start", finishing, 100, false },
+        { "empty stages repeating", emptyRepeating, 0, false },
+        { "early, repeating", early, 37, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        FixedSignalContext context;
+        context.talvoraActive = c.clouds;
+        context.renderMs = 300.0f;
+        StageEnvelope rendered (&context), skipping (&context);
+        for (auto* env : { &rendered, &skipping })
+        {
+            env->copyFrom (c.settings, 0);
+            env->setStartDelay (c.startDelay);
+        }
+
+        for (int b = 0; b < 400; ++b)
+        {
+            float expected[64], actual[64];
+            rendered.render (expected);
+            if (b % 9 == 4 || b > 380)
+            {
+                skipping.render (actual);
+                ASSERT_EQ (std::memcmp (expected, actual, sizeof (expected)), 0) << c.name << ", block " << b;
+            }
+            else
+            {
+                skipping.skipBlock();
+            }
+        }
+        EXPECT_EQ (skipping.getCurrentStage(), rendered.getCurrentStage()) << c.name;
+    }
 }

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 using namespace talvora;
@@ -148,4 +150,38 @@ TEST (Wavetable, TablesArePeakNormalisedAndRebuiltInPlace)
     const auto spectrum = magnitudeSpectrum (before, Wavetable::tableLength);
     EXPECT_GT (spectrum[2000] / spectrum[1], 0.9 / 2000.0);
     EXPECT_LT (spectrum[2001], 1e-6);
+}
+
+TEST (Wavetable, SharedTablesAreBuiltOncePerRateForEveryThreadAndStayValid)
+{
+    // A rate no other test asks for, requested by several threads at once:
+    // one build, and every bank reads the same tables.
+    constexpr float rate = 37800.0f;
+    const int buildsBefore = WavetableBank::getNumSharedBuilds();
+
+    std::vector<WavetableBank> banks (6);
+    std::vector<std::thread> threads;
+    for (auto& bank : banks)
+        threads.emplace_back ([&bank] { bank.useShared (rate); });
+    for (auto& t : threads)
+        t.join();
+
+    EXPECT_EQ (WavetableBank::getNumSharedBuilds(), buildsBefore + 1);
+    const float* saw = banks[0].getWavetable (Wavetable::saw).getTable (0);
+    for (const auto& bank : banks)
+    {
+        EXPECT_TRUE (bank.isBuilt());
+        EXPECT_EQ (bank.getSampleRate(), rate);
+        EXPECT_EQ (bank.getWavetable (Wavetable::saw).getTable (0), saw);
+    }
+
+    // A bank that moves to another rate leaves the tables it read intact for
+    // whoever still reads them; its own build never writes shared tables.
+    std::vector<float> before (saw, saw + Wavetable::tableLength);
+    banks[0].useShared (rate * 2.0f);
+    EXPECT_NE (banks[0].getWavetable (Wavetable::saw).getTable (0), saw);
+    banks[1].build (rate * 2.0f);
+    EXPECT_NE (banks[1].getWavetable (Wavetable::saw).getTable (0), saw);
+    EXPECT_TRUE (std::equal (before.begin(), before.end(), saw));
+    EXPECT_EQ (&WavetableBank::getShared (rate).getWavetable (Wavetable::saw).getTable (0)[0], saw);
 }
