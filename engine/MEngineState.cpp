@@ -87,25 +87,27 @@ bool MEngine::readState (StateStream::Reader& in, StateReadContext& context)
     if (context.version >= presetNameSince)
         presets.setStoredName (in.readString());
 
-    // The sections are read into copies and taken over as a whole.
-    SoundSettings next = getSound();
     EngineStateFields fields = currentEngineFields (*this);
     StoredModelTimes storedModel;
-    StateSections::read (in, context, next, fields, storedModel);
-
-    // The velocity curve follows the sensitivity read.
-    next.velocity.curve.build (next.velocity.sensitivity);
+    SoundSettings next;
     {
         // A render running now started from the old sound and model rows:
         // keep the worker drained while they are replaced.
         MTalvoraPool::RenderHold hold (*pool);
-        // The new sound is published whole, and the sounding voices take its
-        // Env-1 records at their next block (record 1, as a new note would).
+        // The sections are read into the draft inside the writers' gate, so
+        // whatever the stream leaves out keeps every value published before
+        // (a host write meanwhile among them), and host writes that come
+        // during the read wait and are applied after it. The new sound is
+        // published whole, and the sounding voices take its Env-1 records at
+        // their next block (record 1, as a new note would).
         editDraft ([&] (SoundSnapshot& draft, WriteEffects&)
         {
-            draft.sound = next;
+            StateSections::read (in, context, draft.sound, fields, storedModel);
+            // The velocity curve follows the sensitivity read.
+            draft.sound.velocity.curve.build (draft.sound.velocity.sensitivity);
             updateSyncedLfoRate (draft.sound);
             countEnvelopeChange (draft, 1);
+            next = draft.sound;
         });
         lfoSync.store (next.lfo[0].sync);
 
