@@ -113,6 +113,22 @@ void BM_HostAutomationEveryBlock (benchmark::State& state)
     talvora::bench::reportRealtimeFraction (state, 64);
 }
 
+/** The writes of BM_HostAutomationEveryBlock alone, without the blocks: what
+    the writers' gate and the value map cost, apart from what the voices do
+    when they take the new settings. */
+void BM_HostAutomationWritesOnly (benchmark::State& state)
+{
+    const auto automation = (Automation) state.range (0);
+    SixteenHeldNotes f (false);
+
+    int block = 0;
+    talvora::bench::AllocationCounter allocations;
+    for (auto _ : state)
+        f.writeEverySlot (block++, automation);
+    state.counters["allocations"] = (double) allocations.getCount();
+    talvora::bench::reportRealtimeFraction (state, 64);
+}
+
 //==============================================================================
 /** Threads that write every slot, flat out, until told to stop. */
 class HostFlood
@@ -227,5 +243,6 @@ BENCHMARK (BM_HostAutomationEveryBlock)
     ->ArgNames ({ "clouds", "automation" })
     ->ArgsProduct ({ { 0, 1 }, { 0, 1, 2 } })
     ->MinTime (2.0);
+BENCHMARK (BM_HostAutomationWritesOnly)->ArgName ("automation")->Arg (1)->Arg (2);
 BENCHMARK (BM_AudioThreadWriteWhileHostFloods)->Iterations (20000)->UseRealTime();
 BENCHMARK (BM_EditorWriteWhileHostThreadsFlood)->ArgName ("hostThreads")->Arg (3)->Iterations (3000)->UseRealTime();

@@ -22,6 +22,8 @@ constexpr int audioReadAttempts = 4;
 /** The most waiting host values the audio thread applies at one write (its
     own among them when no more wait before it). */
 constexpr std::uint32_t audioTakeLimit = 64;
+/** How often a leaving writer takes the gate again for values posted meanwhile. */
+constexpr int maxLeaveRounds = 4;
 }
 
 bool MEngine::isAudioThread() const noexcept
@@ -88,14 +90,16 @@ void MEngine::leaveSoundWriters (WriteEffects& effects)
 {
     // A value posted while this writer was inside, but after it took the
     // waiting ones, is seen here: whoever posts checks the gate after posting.
-    // The audio thread takes the gate once: what other threads post meanwhile
-    // is theirs to apply or the timer's. (The effects of the values it did
-    // take only raise flags that the render scheduler, the timer and the next
-    // block act on.)
-    for (;;)
+    // A writer goes round a few times at most, so none keeps doing the work
+    // of threads that post flat out: they find the gate free and apply their
+    // own, and what the last round leaves is the timer's. The audio thread
+    // takes the gate once. (The effects of the values it did take only raise
+    // flags that the render scheduler, the timer and the next block act on.)
+    for (int round = 0;; ++round)
     {
         soundWriters.exit();
-        if (isAudioThread() || ! (pendingHostValues.any() || tempoChangePending.load()) || ! soundWriters.tryEnter())
+        if (isAudioThread() || round == maxLeaveRounds || ! (pendingHostValues.any() || tempoChangePending.load())
+            || ! soundWriters.tryEnter())
             return;
         if (takePendingWrites (effects, everyWaitingValue))
             publishDraft();
