@@ -20,7 +20,7 @@ class PendingHostValues
 {
 public:
     static constexpr int numSlots = 128;
-    static constexpr std::uint32_t capacity = 1024;
+    static constexpr std::uint32_t capacity = 128;
 
     PendingHostValues() noexcept
     {

@@ -25,8 +25,12 @@ public:
     void enter() noexcept
     {
         waiting.fetch_add (1);
-        while (! take())
-            std::this_thread::yield();
+        // The writer inside leaves within microseconds unless its thread is
+        // preempted: spin a little before handing the processor over, so the
+        // turn is not lost to a scheduler round.
+        for (int spins = 0; ! take(); ++spins)
+            if (spins >= spinsBeforeYield)
+                std::this_thread::yield();
         waiting.fetch_sub (1);
     }
 
@@ -36,6 +40,8 @@ public:
     bool hasWaitingWriter() const noexcept { return waiting.load() != 0; }
 
 private:
+    static constexpr int spinsBeforeYield = 2000;
+
     bool take() noexcept
     {
         bool expected = false;
