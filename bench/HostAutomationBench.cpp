@@ -245,4 +245,4 @@ BENCHMARK (BM_HostAutomationEveryBlock)
     ->MinTime (2.0);
 BENCHMARK (BM_HostAutomationWritesOnly)->ArgName ("automation")->Arg (1)->Arg (2);
 BENCHMARK (BM_AudioThreadWriteWhileHostFloods)->Iterations (20000)->UseRealTime();
-BENCHMARK (BM_EditorWriteWhileHostThreadsFlood)->ArgName ("hostThreads")->Arg (3)->Iterations (3000)->UseRealTime();
+BENCHMARK (BM_EditorWriteWhileHostThreadsFlood)->ArgName ("hostThreads")->Arg (0)->Arg (3)->Iterations (3000)->UseRealTime();

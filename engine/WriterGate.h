@@ -26,9 +26,10 @@ public:
     {
         waiting.fetch_add (1);
         // The writer inside leaves within microseconds unless its thread is
-        // preempted: spin a little before handing the processor over, so the
-        // turn is not lost to a scheduler round.
-        for (int spins = 0; ! take(); ++spins)
+        // preempted: spin (reading, so the writer inside keeps its cache line)
+        // before handing the processor over, so the turn is not lost to a
+        // scheduler round.
+        for (int spins = 0; held.load (std::memory_order_relaxed) || ! take(); ++spins)
             if (spins >= spinsBeforeYield)
                 std::this_thread::yield();
         waiting.fetch_sub (1);
@@ -40,7 +41,7 @@ public:
     bool hasWaitingWriter() const noexcept { return waiting.load() != 0; }
 
 private:
-    static constexpr int spinsBeforeYield = 2000;
+    static constexpr int spinsBeforeYield = 100000;
 
     bool take() noexcept
     {
