@@ -130,6 +130,7 @@ void MEngine::startTimerIfPossible()
 //==============================================================================
 void MEngine::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    noteAudioThread();
     if (! busy.enterBlock())
     {
         buffer.clear();
@@ -148,6 +149,7 @@ void MEngine::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 
 void MEngine::processBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    noteAudioThread();
     buffer.clear();
     for (auto& level : outputLevel)
         level.store (0.0f);
@@ -339,8 +341,11 @@ void MEngine::stampRenderChange() noexcept
 
 void MEngine::timerTick()
 {
-    // Cloud resets and change messages that host automation or MIDI learn
-    // asked for on the audio thread are carried out here, on the message thread.
+    // Host values left waiting when the audio thread held the writers' gate
+    // (it applies only a few), then the cloud resets and change messages that
+    // host automation or MIDI learn asked for on the audio thread are carried
+    // out here, on the message thread.
+    applyPendingWrites();
     runDeferredWork();
     requestStampedFullRender (false);
 }

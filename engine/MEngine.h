@@ -30,6 +30,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <thread>
 
 namespace talvora
 {
@@ -310,6 +311,10 @@ public:
         editDraft ([&edit] (SoundSnapshot& draft, WriteEffects&) { edit (draft.sound); });
     }
 
+    /** A writer waits in changeSound, setValue or a state load for another
+        one to leave the sound (tests and diagnostics). */
+    bool isSoundWriterWaiting() const noexcept { return soundWriters.hasWaitingWriter(); }
+
     /** How often each effect of the value map has run (for diagnostics and tests). */
     struct EffectCounts
     {
@@ -417,24 +422,29 @@ private:
     {
         WriteEffects effects;
         soundWriters.enter();
-        takePendingWrites (effects);
+        takePendingWrites (effects, everyWaitingValue);
         edit (soundDraft, effects);
         publishDraft();
         leaveSoundWriters (effects);
         runEffects (effects);
     }
-    /** Inside the gate: the host values and tempo change that waited; true
-        when the draft changed. */
-    bool takePendingWrites (WriteEffects& effects);
+    static constexpr std::uint32_t everyWaitingValue = 0xffffffffu;
+    /** Inside the gate: the tempo change and at most maxValues host values
+        that waited, in the order they came; true when the draft changed. */
+    bool takePendingWrites (WriteEffects& effects, std::uint32_t maxValues);
     /** Any thread, never waiting: the waiting host values and tempo change
-        are applied now when the gate is free, else by the writer inside. */
+        are applied now when the gate is free, else by the writer inside (on
+        the audio thread, only a bounded few of them). */
     void applyPendingWrites();
+    /** The thread that runs the blocks (the last one that called process). */
+    bool isAudioThread() const noexcept;
+    void noteAudioThread() noexcept;
     /** Inside the gate: one host value, as setParameter describes it. */
     bool applyHostValue (int slot, float value, WriteEffects& effects);
     void publishDraft() noexcept;
     /** Opens the gate; a host value posted meanwhile is applied and published
         by this writer when the gate can be taken again, else by the writer
-        that has it. */
+        that has it (the audio thread leaves it to the others and the timer). */
     void leaveSoundWriters (WriteEffects& effects);
     void runEffects (const WriteEffects& effects);
 
@@ -494,6 +504,7 @@ private:
     std::unique_ptr<FactorySamples> factorySamples;
     std::unique_ptr<EngineKeyTuning> keyTuning;
     WriterGate soundWriters;
+    std::atomic<std::thread::id> audioThread {};
     /** The sound the writer inside soundWriters changes; nobody else touches it. */
     SoundSnapshot soundDraft;
     PublishedRecord<SoundSnapshot> publishedSound;

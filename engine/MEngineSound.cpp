@@ -3,10 +3,15 @@
 // learn) change a draft one at a time behind a gate and publish it whole;
 // readers copy what was published. A writer that finds the gate taken never
 // waits on the audio thread's behalf: host values are left for the writer
-// inside, which applies them before it leaves.
+// inside, which applies them in the order they came. The audio thread's work
+// stays bounded whatever other threads post: it takes the gate once, applies
+// at most a few values that wait at that moment and leaves the rest to the
+// threads that post them or to the engine's timer.
 
 #include "engine/MEngine.h"
 #include "engine/clouds/MTalvoraPool.h"
+
+#include <thread>
 
 namespace talvora
 {
@@ -14,6 +19,21 @@ namespace
 {
 /** Copies the audio thread tries before it keeps the copy it has for a block. */
 constexpr int audioReadAttempts = 4;
+/** The most waiting host values the audio thread applies at one write (its
+    own among them when no more wait before it). */
+constexpr std::uint32_t audioTakeLimit = 64;
+/** How often a leaving writer takes the gate again for values posted meanwhile. */
+constexpr int maxLeaveRounds = 4;
+}
+
+bool MEngine::isAudioThread() const noexcept
+{
+    return std::this_thread::get_id() == audioThread.load (std::memory_order_relaxed);
+}
+
+void MEngine::noteAudioThread() noexcept
+{
+    audioThread.store (std::this_thread::get_id(), std::memory_order_relaxed);
 }
 
 const SoundSnapshot& MEngine::getAudioSound() noexcept
@@ -35,10 +55,10 @@ void MEngine::publishDraft() noexcept
     publishedRenderMs.store (soundDraft.sound.talvora.renderMs);
 }
 
-bool MEngine::takePendingWrites (WriteEffects& effects)
+bool MEngine::takePendingWrites (WriteEffects& effects, std::uint32_t maxValues)
 {
     bool changed = false;
-    pendingHostValues.takeAll ([&] (int slot, float value)
+    pendingHostValues.take (maxValues, [&] (int slot, float value)
     {
         changed = applyHostValue (slot, value, effects) || changed;
     });
@@ -60,7 +80,7 @@ void MEngine::applyPendingWrites()
         return;
 
     WriteEffects effects;
-    if (takePendingWrites (effects))
+    if (takePendingWrites (effects, isAudioThread() ? audioTakeLimit : everyWaitingValue))
         publishDraft();
     leaveSoundWriters (effects);
     runEffects (effects);
@@ -70,12 +90,18 @@ void MEngine::leaveSoundWriters (WriteEffects& effects)
 {
     // A value posted while this writer was inside, but after it took the
     // waiting ones, is seen here: whoever posts checks the gate after posting.
-    for (;;)
+    // A writer goes round a few times at most, so none keeps doing the work
+    // of threads that post flat out: they find the gate free and apply their
+    // own, and what the last round leaves is the timer's. The audio thread
+    // takes the gate once. (The effects of the values it did take only raise
+    // flags that the render scheduler, the timer and the next block act on.)
+    for (int round = 0;; ++round)
     {
         soundWriters.exit();
-        if (! (pendingHostValues.any() || tempoChangePending.load()) || ! soundWriters.tryEnter())
+        if (isAudioThread() || round == maxLeaveRounds || ! (pendingHostValues.any() || tempoChangePending.load())
+            || ! soundWriters.tryEnter())
             return;
-        if (takePendingWrites (effects))
+        if (takePendingWrites (effects, everyWaitingValue))
             publishDraft();
     }
 }

@@ -85,15 +85,19 @@ bool MEngine::readState (StateStream::Reader& in, StateReadContext& context)
         return false;
     context.version = (std::uint32_t) version;
 
-    // The whole stream is read into copies first; nothing changes until the
-    // reading is done, so a refused stream leaves the engine as it was.
     const bool hasName = context.version >= presetNameSince;
     const auto storedName = hasName ? in.readString() : juce::String();
 
-    SoundSettings next = getSound();
-    EngineStateFields fields = currentEngineFields (*this);
-    StoredModelTimes storedModel;
-    StateSections::read (in, context, next, fields, storedModel);
+    // The whole stream is read once before anything changes, so a refused
+    // stream leaves the engine as it was. The sections are then read again,
+    // into the draft inside the writers' gate (below).
+    const auto sectionsStart = in;
+    {
+        SoundSettings scratch = getSound();
+        EngineStateFields scratchFields = currentEngineFields (*this);
+        StoredModelTimes scratchModel;
+        StateSections::read (in, context, scratch, scratchFields, scratchModel);
+    }
 
     // The learned controllers: a section that is there replaces them all.
     const bool hasControllers = context.version >= midiAutomationSince && StateSections::readTag (in, "MidiAutomation");
@@ -126,19 +130,28 @@ bool MEngine::readState (StateStream::Reader& in, StateReadContext& context)
     if (hasName)
         presets.setStoredName (storedName);
 
-    // The velocity curve follows the sensitivity read.
-    next.velocity.curve.build (next.velocity.sensitivity);
+    EngineStateFields fields = currentEngineFields (*this);
+    StoredModelTimes storedModel;
+    SoundSettings next;
     {
         // A render running now started from the old sound and model rows:
         // keep the worker drained while they are replaced.
         MTalvoraPool::RenderHold hold (*pool);
-        // The new sound is published whole, and the sounding voices take its
-        // Env-1 records at their next block (record 1, as a new note would).
+        // The sections are read into the draft inside the writers' gate, so
+        // whatever the stream leaves out keeps every value published before
+        // (a host write meanwhile among them), and host writes that come
+        // during the read wait and are applied after it. The new sound is
+        // published whole, and the sounding voices take its Env-1 records at
+        // their next block (record 1, as a new note would).
         editDraft ([&] (SoundSnapshot& draft, WriteEffects&)
         {
-            draft.sound = next;
+            auto sections = sectionsStart;
+            StateSections::read (sections, context, draft.sound, fields, storedModel);
+            // The velocity curve follows the sensitivity read.
+            draft.sound.velocity.curve.build (draft.sound.velocity.sensitivity);
             updateSyncedLfoRate (draft.sound);
             countEnvelopeChange (draft, 1);
+            next = draft.sound;
         });
         lfoSync.store (next.lfo[0].sync);
 

@@ -220,6 +220,7 @@ void MTalvoraPool::scheduleRound()
     engine.getKeysByRecency (order);
 
     std::lock_guard<std::mutex> lock (scheduleLock);
+    takePendingRequest (order);
     for (int key : order)
     {
         if (threadShouldExit())
@@ -284,26 +285,7 @@ void MTalvoraPool::requestRender (bool continuousChange) noexcept
     }
 
     continuousRequests.fetch_add (1);
-    std::array<int, numKeys> order;
-    engine.getKeysByRecency (order);
-
-    ReaderScope reading (slotReaders);
-    for (int i = 0; i < numKeys; ++i)
-    {
-        auto* cloud = clouds[1][(size_t) order[(size_t) i]].load();
-        if (cloud == nullptr)
-            continue;
-
-        if (i < continuousKeys)
-        {
-            cloud->renderRequests.fetch_add (1);
-        }
-        else
-        {
-            cloud->calledOff.store (true);
-            cloud->renderRequests.store (0);
-        }
-    }
+    pendingRequest.store (continuousRequest);
 }
 
 void MTalvoraPool::requestRenderAll() noexcept
@@ -316,10 +298,31 @@ void MTalvoraPool::requestRenderAll() noexcept
 void MTalvoraPool::requestEveryKey() noexcept
 {
     fullRequests.fetch_add (1);
-    ReaderScope reading (slotReaders);
-    for (auto& slot : clouds[1])
-        if (auto* cloud = slot.load())
+    pendingRequest.store (everyKeyRequest);
+}
+
+void MTalvoraPool::takePendingRequest (const std::array<int, numKeys>& order) noexcept
+{
+    const int request = pendingRequest.exchange (noRequest);
+    if (request == noRequest)
+        return;
+
+    for (int i = 0; i < numKeys; ++i)
+    {
+        auto* cloud = clouds[1][(size_t) order[(size_t) i]].load();
+        if (cloud == nullptr)
+            continue;
+
+        if (request == everyKeyRequest || i < continuousKeys)
+        {
             cloud->renderRequests.fetch_add (1);
+        }
+        else
+        {
+            cloud->calledOff.store (true);
+            cloud->renderRequests.store (0);
+        }
+    }
 }
 
 //==============================================================================
@@ -389,6 +392,8 @@ MTalvora* MTalvoraPool::getCloud (int row, int key) const noexcept
 
 bool MTalvoraPool::isSettled() const noexcept
 {
+    if (pendingRequest.load() != noRequest)
+        return false;
     for (int key = 0; key < numKeys; ++key)
         if (! isSettled (key))
             return false;
@@ -399,6 +404,8 @@ bool MTalvoraPool::isSettled (int key) const noexcept
 {
     if (! juce::isPositiveAndBelow (key, numKeys))
         return true;
+    if (pendingRequest.load() != noRequest && getCloud (1, key) != nullptr)
+        return false;
 
     ReaderScope reading (slotReaders);
     if (auto* cloud = clouds[1][(size_t) key].load())

@@ -78,7 +78,10 @@ public:
     };
 
     //==========================================================================
-    // Any thread (audio, parameter, message): no lock, no allocation
+    // Any thread (audio, parameter, message): no lock, no allocation, a few
+    // atomic stores. The scheduler carries the request out at its next round
+    // (before it queues renders), so requests made between two rounds cost
+    // one pass over the keys together; the one made last decides.
     /** true: only the most recently played keys re-render, renders of every
         other key are called off; false: every key re-renders. */
     void requestRender (bool continuousChange) noexcept;
@@ -145,8 +148,22 @@ private:
         std::atomic<int>& count;
     };
 
-    /** The work of a full re-render request, whichever call asked for it. */
+    /** A full re-render request, whichever call asked for it. */
     void requestEveryKey() noexcept;
+
+    /** The request the scheduler carries out next. A continuous change after a
+        full request leaves the other keys' requests called off, as it would
+        have done on its own; a full request after a continuous change asks
+        for every key anyway: so the last request stands for all of them. */
+    enum PendingRequest
+    {
+        noRequest,
+        continuousRequest,
+        everyKeyRequest
+    };
+    /** Scheduler, under the lock: the waiting request, applied in the order
+        of the keys by recency (most recent first). */
+    void takePendingRequest (const std::array<int, numKeys>& order) noexcept;
 
     MEngine& engine;
     std::array<std::array<std::atomic<MTalvora*>, numKeys>, 2> clouds {};
@@ -157,6 +174,7 @@ private:
     std::atomic<bool> stopped { false };
     /** Message thread, in stop(): the workers have left for good. */
     bool workersRetired = false;
+    std::atomic<int> pendingRequest { noRequest };
     std::atomic<int> fullRequests { 0 };
     std::atomic<int> continuousRequests { 0 };
     std::atomic<int> swaps { 0 };

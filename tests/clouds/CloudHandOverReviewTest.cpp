@@ -52,19 +52,22 @@ TEST (CloudHandOver, CallingOffRendersTakesNoLockAnotherThreadHolds)
     while (! listener.holding.load())
         std::this_thread::yield();
 
-    // The lock stays held until the request has returned; a request that
-    // waited for it would still be waiting when the (generous) wait ends.
+    // The lock stays held until the request has returned and the scheduler
+    // has called the render off; either would still be waiting for the lock
+    // when the (generous) wait ends.
     std::atomic<bool> returned { false };
     std::thread requester ([&] { pool.requestRender (true); returned.store (true); });
-    for (int i = 0; i < 60000 && ! returned.load(); ++i)
+    for (int i = 0; i < 60000 && ! (returned.load() && cloud->calledOff.load()); ++i)
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
     const bool returnedWhileHeld = returned.load();
+    const bool calledOffWhileHeld = cloud->calledOff.load();
     listener.released.store (true);
     requester.join();
     holder.join();
     cloud->removeListener (&listener);
 
     EXPECT_TRUE (returnedWhileHeld) << "the request waited for the job's lock";
+    EXPECT_TRUE (calledOffWhileHeld) << "calling the render off waited for the job's lock";
     EXPECT_EQ (listener.calls.load(), 1) << "no listener callback (they run under the lock)";
     EXPECT_TRUE (cloud->calledOff.load());
     EXPECT_EQ (cloud->renderRequests.load(), 0);

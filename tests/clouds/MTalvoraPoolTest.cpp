@@ -139,18 +139,20 @@ TEST (TalvoraPool, ContinuousChangeRendersOnlyTheMostRecentKeys)
     f.block(); // swaps in what the first prepare rendered
     f.playKeys ({ 67, 64, 60 });
 
-    f.pool().requestRender (true);
-    for (int key = 36; key <= 84; ++key)
-    {
-        const bool recent = key == 60 || key == 64 || key == 67;
-        EXPECT_EQ (f.requests (key), recent ? 1 : 0) << key;
-        EXPECT_EQ (f.pool().getCloud (1, key)->calledOff.load(), ! recent) << "renders of other keys are called off";
-    }
+    // Many requests between two scheduler rounds are carried out as one; a
+    // full request before them is called off with the other keys' renders.
+    f.pool().requestRender (false);
+    for (int i = 0; i < 100; ++i)
+        f.pool().requestRender (true);
 
     f.waitSettled();
     EXPECT_EQ (countRendered (f), 3);
-    for (int key : { 60, 64, 67 })
-        EXPECT_EQ (f.state (1, key), MTalvora::rendered);
+    for (int key = 36; key <= 84; ++key)
+    {
+        const bool recent = key == 60 || key == 64 || key == 67;
+        EXPECT_EQ (f.state (1, key), recent ? MTalvora::rendered : MTalvora::idle) << key;
+        EXPECT_EQ (f.pool().getCloud (1, key)->calledOff.load(), ! recent) << "renders of other keys are called off";
+    }
 
     // The full request (the timer's, a second after the change) takes every key.
     f.pool().requestRender (false);
