@@ -432,7 +432,9 @@ TEST_F (KeyboardFixture, TypedVoiceCountsAreLimitedAndTheTimerLeavesTheEditorAlo
         type (row.text);
         EXPECT_EQ (engine.getVoiceManager().polyphony, row.polyphony);
         if (row.polyphony == before)
+        {
             EXPECT_EQ (label.getText(), juce::String (before));
+        }
     }
 
     label.showEditor();
