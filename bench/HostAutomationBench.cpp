@@ -5,7 +5,7 @@
 // thread's own write while a host thread floods it, and an editor write while
 // three host threads write flat out (percentiles of single writes).
 
-#include "bench/AllocationCounter.h"
+#include "support/RealtimeGuard.h"
 #include "bench/BenchSupport.h"
 #include "engine/MEngine.h"
 #include "engine/clouds/MTalvoraPool.h"
@@ -98,7 +98,7 @@ void BM_HostAutomationEveryBlock (benchmark::State& state)
     SixteenHeldNotes f (clouds);
 
     int block = 0;
-    talvora::bench::AllocationCounter allocations;
+    talvora::test::RealtimeGuard allocations;
     for (auto _ : state)
     {
         if (automation != Automation::none)
@@ -107,7 +107,7 @@ void BM_HostAutomationEveryBlock (benchmark::State& state)
         benchmark::DoNotOptimize (f.buffer.getReadPointer (0));
         ++block;
     }
-    state.counters["allocations"] = (double) allocations.getCount();
+    state.counters["allocations"] = (double) allocations.getAllocations();
     if (f.engine.getVoiceManager().getNumSoundingVoices() != 16)
         state.SkipWithError ("voices stopped sounding");
     talvora::bench::reportRealtimeFraction (state, 64);
@@ -122,10 +122,10 @@ void BM_HostAutomationWritesOnly (benchmark::State& state)
     SixteenHeldNotes f (false);
 
     int block = 0;
-    talvora::bench::AllocationCounter allocations;
+    talvora::test::RealtimeGuard allocations;
     for (auto _ : state)
         f.writeEverySlot (block++, automation);
-    state.counters["allocations"] = (double) allocations.getCount();
+    state.counters["allocations"] = (double) allocations.getAllocations();
     talvora::bench::reportRealtimeFraction (state, 64);
 }
 
