@@ -15,9 +15,6 @@ rm -rf "$WORK"; mkdir -p "$WORK"
 export HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/config" XDG_DATA_HOME="$WORK/data"
 export TALVORA_CONFIG_DIR="$WORK/config/Mirsk/Talvora" TALVORA_DOCUMENTS_DIR="$WORK/documents" TALVORA_APPDATA_DIR="$WORK/appdata"
 mkdir -p "$HOME"
-# A JACK server that runs on this machine is not the test's: the program asks for one of a name
-# no server has, so what it finds depends only on the machine's sound cards.
-export JACK_DEFAULT_SERVER="talvora-test-none-$$"
 
 # Under AddressSanitizer: the project's leak suppressions and the program's own
 # (libX11's caches, see standalone-lsan.supp), which need a full unwind.
