@@ -391,6 +391,22 @@ TEST (Processor, BypassHandlesMidiButRendersNothing)
     EXPECT_TRUE (midi.isEmpty());
 }
 
+/** The loudest sample of a middle C struck at the start of 40 blocks of 256. */
+static float peakOfANote (GlissaroAudioProcessor& processor)
+{
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    float peak = 0.0f;
+    for (int b = 0; b < 40; ++b)
+    {
+        processor.processBlock (buffer, midi);
+        midi.clear();
+        peak = juce::jmax (peak, buffer.getMagnitude (0, 0, 256));
+    }
+    return peak;
+}
+
 TEST (Processor, APrepareWithARateThatIsNoPositiveNumberKeepsTheRate)
 {
     // NaN hung the prepare; 0 and below left the engine silent at rate 0.
@@ -404,17 +420,7 @@ TEST (Processor, APrepareWithARateThatIsNoPositiveNumberKeepsTheRate)
         EXPECT_EQ (engine.getSampleRate(), 48000.0) << rate;
     }
 
-    juce::AudioBuffer<float> buffer (2, 256);
-    juce::MidiBuffer midi;
-    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
-    float peak = 0.0f;
-    for (int b = 0; b < 40; ++b)
-    {
-        processor.processBlock (buffer, midi);
-        midi.clear();
-        peak = juce::jmax (peak, buffer.getMagnitude (0, 0, 256));
-    }
-    EXPECT_GT (peak, 0.01f);
+    EXPECT_GT (peakOfANote (processor), 0.01f);
 }
 
 TEST (Processor, ASecondInstanceBuildsNoWavetablesAndPlaysOnAfterTheFirstGoes)
@@ -430,17 +436,7 @@ TEST (Processor, ASecondInstanceBuildsNoWavetablesAndPlaysOnAfterTheFirstGoes)
     first->releaseResources();
     first.reset();
 
-    juce::AudioBuffer<float> buffer (2, 256);
-    juce::MidiBuffer midi;
-    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
-    float peak = 0.0f;
-    for (int b = 0; b < 40; ++b)
-    {
-        second.processBlock (buffer, midi);
-        midi.clear();
-        peak = juce::jmax (peak, buffer.getMagnitude (0, 0, 256));
-    }
-    EXPECT_GT (peak, 0.01f);
+    EXPECT_GT (peakOfANote (second), 0.01f);
 }
 
 TEST (Processor, ANoteHeldWhileTheMidiChannelChangesStillEnds)
