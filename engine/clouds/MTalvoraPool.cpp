@@ -303,11 +303,12 @@ void MTalvoraPool::requestEveryKey() noexcept
 
 void MTalvoraPool::takePendingRequest (const std::array<int, numKeys>& order) noexcept
 {
+    // Between taking the request and marking the clouds nothing shows it:
+    // the pool counts as busy meanwhile, so no one sees it settled too early.
+    takingRequest.fetch_add (1);
     const int request = pendingRequest.exchange (noRequest);
-    if (request == noRequest)
-        return;
 
-    for (int i = 0; i < numKeys; ++i)
+    for (int i = 0; i < numKeys && request != noRequest; ++i)
     {
         auto* cloud = clouds[1][(size_t) order[(size_t) i]].load();
         if (cloud == nullptr)
@@ -323,6 +324,7 @@ void MTalvoraPool::takePendingRequest (const std::array<int, numKeys>& order) no
             cloud->renderRequests.store (0);
         }
     }
+    takingRequest.fetch_sub (1);
 }
 
 //==============================================================================
@@ -392,7 +394,7 @@ MTalvora* MTalvoraPool::getCloud (int row, int key) const noexcept
 
 bool MTalvoraPool::isSettled() const noexcept
 {
-    if (pendingRequest.load() != noRequest)
+    if (pendingRequest.load() != noRequest || takingRequest.load() != 0)
         return false;
     for (int key = 0; key < numKeys; ++key)
         if (! isSettled (key))
@@ -404,7 +406,7 @@ bool MTalvoraPool::isSettled (int key) const noexcept
 {
     if (! juce::isPositiveAndBelow (key, numKeys))
         return true;
-    if (pendingRequest.load() != noRequest && getCloud (1, key) != nullptr)
+    if ((pendingRequest.load() != noRequest || takingRequest.load() != 0) && getCloud (1, key) != nullptr)
         return false;
 
     ReaderScope reading (slotReaders);

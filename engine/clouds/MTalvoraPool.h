@@ -175,6 +175,8 @@ private:
     /** Message thread, in stop(): the workers have left for good. */
     bool workersRetired = false;
     std::atomic<int> pendingRequest { noRequest };
+    /** Non-zero while the scheduler turns a taken request into the clouds' own. */
+    std::atomic<int> takingRequest { 0 };
     std::atomic<int> fullRequests { 0 };
     std::atomic<int> continuousRequests { 0 };
     std::atomic<int> swaps { 0 };
