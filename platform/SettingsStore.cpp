@@ -54,11 +54,11 @@ bool SettingsStore::readValues()
     // every value (numeric entities can produce characters no text may hold),
     // is checked before anything uses it.
     // A pipe or a device in the file's place could block or never end.
-    juce::MemoryBlock bytes;
-    if (! isPlainFile (file) || ! file.loadFileAsData (bytes) || ! isValidUtf8 (bytes.getData(), bytes.getSize()))
+    const auto bytes = readPlainFile (file, (size_t) maxXmlChars);
+    if (! bytes.has_value() || ! isValidUtf8 (bytes->getData(), bytes->getSize()))
         return false;
 
-    auto xml = parseXmlSafely (bytes.toString());
+    auto xml = parseXmlSafely (bytes->toString());
     if (xml == nullptr || ! xml->hasTagName ("TalvoraSettings"))
         return false;
 

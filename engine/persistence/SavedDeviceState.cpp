@@ -38,12 +38,11 @@ SavedDeviceState SavedDeviceState::read (const juce::File& file)
     // JUCE's parser and the device manager assume well-formed UTF-8 text, so
     // the bytes are checked before they reach them.
     // A pipe or a device in its place could block the start or never end.
-    juce::MemoryBlock bytes;
-    if (! isPlainFile (file) || file.getSize() > maxFileSize || ! file.loadFileAsData (bytes)
-        || ! isValidUtf8 (bytes.getData(), bytes.getSize()))
+    const auto bytes = readPlainFile (file, (size_t) maxFileSize);
+    if (! bytes.has_value() || ! isValidUtf8 (bytes->getData(), bytes->getSize()))
         return state;
 
-    auto document = parseXmlSafely (bytes.toString());
+    auto document = parseXmlSafely (bytes->toString());
     if (document != nullptr && holdsOnlyValidText (*document))
         state.document = std::move (document);
     return state;

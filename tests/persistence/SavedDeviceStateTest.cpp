@@ -33,6 +33,9 @@ TEST (SavedDeviceState, MissingFileIsTheFirstStartAndUnreadableOnesGiveNothing)
         { "bad UTF-8", bytes ("bytes.xml", { '<', 'A', ' ', 'b', '=', '"', 0xc3, '"', '/', '>' }), false, nullptr },
         { "entity for half a surrogate", temp.write ("entity.xml", "<DEVICESETUP deviceType=\"&#xD800;\"/>"), false, nullptr },
         { "too large", huge, false, nullptr },
+        { "nested 50,000 levels deep", temp.write ("deep.xml", "<DEVICESETUP>" + juce::String::repeatedString ("<a>", 50000)
+                                                                + juce::String::repeatedString ("</a>", 50000) + "</DEVICESETUP>"),
+          false, nullptr },
         { "a pipe", temp.endlessFiles ("pipe.xml", "zero.xml")[0], false, nullptr },
         { "a link to an endless device", temp.folder.getChildFile ("zero.xml"), false, nullptr },
         { "foreign element", temp.write ("foreign.xml", "<TalvoraSettings/>"), false, "TalvoraSettings" },
