@@ -3,6 +3,7 @@
 // the host's plug-in state and the content of preset files.
 
 #include "engine/MEngine.h"
+#include "engine/persistence/StateSizeLimit.h"
 #include "engine/clouds/MTalvoraPool.h"
 #include "engine/parameters/ParameterId.h"
 #include "engine/voices/VoiceManager.h"
@@ -18,9 +19,6 @@ namespace
 constexpr std::uint32_t presetNameSince = 22;
 constexpr std::uint32_t midiAutomationSince = 14;
 constexpr std::uint32_t hostValuesSince = 25;
-/** Far more than any stream this program writes; a larger preset file is
-    read only that far. */
-constexpr size_t maxStreamBytes = 1 << 20;
 
 EngineStateFields currentEngineFields (const MEngine& engine)
 {
@@ -73,7 +71,7 @@ void MEngine::writeState (juce::OutputStream& out)
 bool MEngine::readState (juce::InputStream& in, StateReadContext& context)
 {
     juce::MemoryBlock data;
-    in.readIntoMemoryBlock (data, (ssize_t) maxStreamBytes);
+    in.readIntoMemoryBlock (data, (ssize_t) maxStateBytes);
     StateStream::Reader reader (data.getData(), data.getSize());
     return readState (reader, context);
 }

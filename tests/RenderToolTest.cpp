@@ -1,5 +1,6 @@
 #include "engine/GlissaroAudioProcessor.h"
 #include "engine/GlobalSettings.h"
+#include "engine/persistence/StateSizeLimit.h"
 #include "engine/persistence/StateStream.h"
 #include "platform/SettingsStore.h"
 #include "support/SignalAnalysis.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sys/stat.h>
 
 using namespace talvora;
 using namespace talvora::test;
@@ -165,7 +167,8 @@ TEST (RenderTool, ParsesOptionsAndRefusesBadInputWithOneLine)
 // The command as a user runs it: exit code, the one line it prints, and for a
 // render what the file holds. The files: a state the processor wrote, the
 // same cut in half, its header alone, one with a version from the future,
-// garbage, an empty file and the magic number alone.
+// garbage, an empty file, the magic number alone, the whole state with more
+// bytes behind it than any state holds, a pipe and a link to an endless device.
 TEST (RenderTool, CommandAnswersEveryInputWithAnExitCodeAndOneLine)
 {
     if (underThreadSanitizer)
@@ -185,6 +188,13 @@ TEST (RenderTool, CommandAnswersEveryInputWithAnExitCodeAndOneLine)
     future[4] = (char) (StateStream::currentVersion + 1);
     write ("future.state", future.getData(), future.getSize());
     const auto oldStream = juce::File (TALVORA_SOURCE_DIR).getChildFile ("tests/fuzz/corpus/version-1");
+    auto padded = state;
+    padded.setSize (maxStateBytes + 1, true);
+    write ("padded.state", padded.getData(), padded.getSize());
+    for (const auto& name : { "pipe.state", "zero.state" })
+        root.getChildFile (name).deleteFile();
+    ASSERT_EQ (::mkfifo (root.getChildFile ("pipe.state").getFullPathName().toRawUTF8(), 0644), 0);
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (root.getChildFile ("zero.state"), true));
 
     enum Sound { noFile, silent, sounding };
     struct Case
@@ -208,6 +218,10 @@ TEST (RenderTool, CommandAnswersEveryInputWithAnExitCodeAndOneLine)
         { "--seconds 0.1 --state {garbage.state}", 1, "not a Talvora state (48 bytes", noFile },
         { "--seconds 0.1 --state {empty.state}", 1, "not a Talvora state (0 bytes", noFile },
         { "--seconds 0.1 --state {magic.state}", 1, "not a Talvora state (4 bytes", noFile },
+        { "--seconds 0.1 --state {padded.state}", 1, "cannot read state file", noFile },
+        { "--seconds 0.1 --state {pipe.state}", 1, "cannot read state file", noFile },
+        { "--seconds 0.1 --state {zero.state}", 1, "cannot read state file", noFile },
+        { "--seconds 0.1 --bogus --help", 0, "", noFile },
         { "--seconds 0.1 --param 48=1", 1, "slot 48 \"Talv-Active\" is never automatable; use --value 98=", noFile },
         { "--seconds 0.1 --param 100=0.5", 1, "slot 100 is free", noFile },
         { "--seconds 0.1 --param 0=0.5 --param 65=0", 1, "slot 65 \"Talv-Filter Type\" is never automatable; use --value 85=", noFile },
@@ -240,6 +254,17 @@ TEST (RenderTool, CommandAnswersEveryInputWithAnExitCodeAndOneLine)
             EXPECT_EQ (peak (audio.getReadPointer (0), audio.getNumSamples()) > 0.0, c.sound == sounding);
         }
     }
+}
+
+TEST (RenderTool, HelpPrintsTheUsageOnStandardOutput)
+{
+    testing::internal::CaptureStdout();
+    juce::String error;
+    const int exitCode = runRenderCommand ({ "--help" }, error);
+    const auto printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ (exitCode, 0);
+    EXPECT_EQ (printed, (getRenderUsage() + "\n").toStdString());
+    EXPECT_TRUE (error.isEmpty());
 }
 
 TEST (RenderTool, ARenderLeavesTheStoredSettingsAlone)

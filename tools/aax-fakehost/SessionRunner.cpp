@@ -6,6 +6,8 @@
 #include "aax/host/EffectInterfaces.h"
 #include "aax/host/EffectLayout.h"
 #include "aax/host/ProcessContext.h"
+#include "engine/persistence/StateSizeLimit.h"
+#include "platform/PlainFile.h"
 #include "tools/talvora-render/OfflineRenderer.h"
 
 #include <cmath>
@@ -225,12 +227,13 @@ bool runSession (const RegisteredProcedures& procedures, const SessionOptions& o
 
         if (! options.stateFile.empty())
         {
-            juce::MemoryBlock data;
-            if (! juce::File (options.stateFile).loadFileAsData (data))
+            const auto read = talvora::readPlainFile (juce::File (options.stateFile), talvora::maxStateBytes);
+            if (! read.has_value())
             {
                 std::printf ("session: cannot read %s\n", options.stateFile.c_str());
                 return false;
             }
+            const auto& data = *read;
             Chunk preset (sizeof (AAX_SPlugInChunkHeader) + data.getSize(), 0);
             record (preset)->fSize = int32_t (data.getSize());
             record (preset)->fChunkID = stateChunkId;

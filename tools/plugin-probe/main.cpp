@@ -10,6 +10,8 @@
 // Used by the tests to check what hosts see of the built bundle.
 
 #include "BareDisplay.h"
+#include "engine/persistence/StateSizeLimit.h"
+#include "platform/PlainFile.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
@@ -121,8 +123,8 @@ int showEditor (juce::VST3PluginFormat& format, const juce::PluginDescription& t
         return 1;
     if (stateFile != juce::File())
     {
-        juce::MemoryBlock state;
-        if (! stateFile.loadFileAsData (state))
+        const auto state = talvora::readPlainFile (stateFile, talvora::maxStateBytes);
+        if (! state.has_value())
         {
             std::fprintf (stderr, "plugin-probe: cannot read %s\n", stateFile.getFullPathName().toRawUTF8());
             return 1;
@@ -130,7 +132,7 @@ int showEditor (juce::VST3PluginFormat& format, const juce::PluginDescription& t
         // A JUCE host keeps a VST3 plug-in's state as the component's stream
         // in an XML wrapper; the file is that stream.
         juce::XmlElement wrapper ("VST3PluginState");
-        wrapper.createNewChildElement ("IComponent")->addTextElement (state.toBase64Encoding());
+        wrapper.createNewChildElement ("IComponent")->addTextElement (state->toBase64Encoding());
         juce::MemoryBlock hostState;
         juce::AudioProcessor::copyXmlToBinary (wrapper, hostState);
         instance->setStateInformation (hostState.getData(), (int) hostState.getSize());

@@ -1,4 +1,6 @@
 #include "tools/talvora-factory/SourceText.h"
+#include "engine/persistence/ModelFile.h"
+#include "platform/PlainFile.h"
 
 #include <cmath>
 
@@ -50,6 +52,14 @@ bool SourceText::parseNumber (const juce::String& text, double& out)
     return std::isfinite (out);
 }
 
+bool SourceText::isPlainName (const juce::String& name)
+{
+    for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
+        if (*p < 0x20 || (*p >= 0x7f && *p < 0xa0) || *p == '\\')
+            return false;
+    return true;
+}
+
 juce::String SourceText::where (const juce::File& file, int line, const juce::String& message)
 {
     return file.getFullPathName() + (line > 0 ? ":" + juce::String (line) : juce::String()) + ": " + message;
@@ -57,12 +67,15 @@ juce::String SourceText::where (const juce::File& file, int line, const juce::St
 
 bool SourceText::readLines (const juce::File& file, juce::StringArray& lines, juce::StringArray& errors)
 {
-    juce::MemoryBlock data;
-    if (! file.loadFileAsData (data))
+    // A source is a page of text; a pipe, a device or a huge file in its
+    // place is not read.
+    const auto read = readPlainFile (file, ModelFile::maxFileSize);
+    if (! read.has_value())
     {
         errors.add (where (file, 0, "cannot be read"));
         return false;
     }
+    const auto& data = *read;
     if (! juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data.getData()), (int) data.getSize()))
     {
         errors.add (where (file, 0, "is not UTF-8 text"));

@@ -4,6 +4,8 @@
 #include "engine/GlobalSettings.h"
 #include "engine/clouds/MTalvoraPool.h"
 #include "platform/AtomicFileWriter.h"
+#include "engine/persistence/StateSizeLimit.h"
+#include "platform/PlainFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -29,12 +31,14 @@ private:
 
 bool loadState (GlissaroAudioProcessor& processor, const juce::File& file, juce::String& error)
 {
-    juce::MemoryBlock data;
-    if (! file.loadFileAsData (data))
+    const auto read = readPlainFile (file, maxStateBytes);
+    if (! read.has_value())
     {
-        error = "cannot read state file " + file.getFullPathName();
+        error = "cannot read state file " + file.getFullPathName() + " (not a readable file of at most "
+              + juce::String ((juce::int64) maxStateBytes) + " bytes)";
         return false;
     }
+    const auto& data = *read;
 
     // The load the processor's state call forwards to (with its size and magic
     // checks), which also answers what it made of the data.

@@ -1,12 +1,19 @@
 #include "tools/talvora-render/RenderCommand.h"
 #include "tools/talvora-render/OfflineRenderer.h"
 
+#include <cstdio>
 #include <new>
 
 namespace talvora
 {
 int runRenderCommand (const juce::StringArray& args, juce::String& error)
 {
+    if (args.contains ("--help"))
+    {
+        std::printf ("%s\n", getRenderUsage().toRawUTF8());
+        return 0;
+    }
+
     const auto options = parseRenderOptions (args, error);
     if (! options)
         return 2;

@@ -1,7 +1,7 @@
 // talvora-render: renders the synthesizer offline through the real processor
-// into a 32-bit float stereo WAV. Prints nothing on success; any failure is
-// one line on standard error and a non-zero exit code (2 for the command
-// line, 1 for the render).
+// into a 32-bit float stereo WAV. Prints nothing on success (--help prints the
+// usage on standard output); any failure is one line on standard error and a
+// non-zero exit code (2 for the command line, 1 for the render).
 
 #include "tools/talvora-render/RenderCommand.h"
 

@@ -17,6 +17,8 @@
 #include "Gallery.h"
 #include "LiveWidgets.h"
 #include "engine/GlissaroAudioProcessor.h"
+#include "engine/persistence/StateSizeLimit.h"
+#include "platform/PlainFile.h"
 #include "ui/widgets/MLookAndFeel.h"
 
 #include <atomic>
@@ -118,10 +120,10 @@ bool writePng (juce::Component& component, const juce::File& file)
 
 bool loadState (GlissaroAudioProcessor& processor, const juce::File& file)
 {
-    juce::MemoryBlock data;
-    if (! file.loadFileAsData (data))
+    const auto data = talvora::readPlainFile (file, talvora::maxStateBytes);
+    if (! data.has_value())
         return false;
-    processor.setStateInformation (data.getData(), (int) data.getSize());
+    processor.setStateInformation (data->getData(), (int) data->getSize());
     return true;
 }
 
