@@ -62,10 +62,11 @@ TEST (FactoryBuild, EveryWrongSourceStopsTheBuildWithItsFileAndLineAndKeepsThePr
     struct Case
     {
         const char* what;
-        juce::String recipe;   // Pads/Wide.recipe
+        juce::String recipe;   // presets/Pads/<recipeName>.recipe
         juce::String model;    // models/<modelName>.model, "" for none
         juce::String expected; // the complaint from the file's name on
         juce::String modelName = "Hall";
+        juce::String recipeName = "Wide";
     };
     const juce::String head = "name = Wide\nfolder = Pads\n";
     const Case cases[] = {
@@ -97,6 +98,12 @@ TEST (FactoryBuild, EveryWrongSourceStopsTheBuildWithItsFileAndLineAndKeepsThePr
         { "a time too long", head, "# hall\n" + times (10.0f, 10.0f).replace ("320", "10400"), "Hall.model:2: 10400 ms is outside 0..10000 ms" },
         { "a time that is no number", head, times (1.0f, 1.0f).replace ("17", "17ms"), "Hall.model:1: \"17ms\" is not a number of ms" },
         { "a built-in model's name", head, times (1.0f, 1.0f), "steady.model: a built-in model has this name already", "steady" },
+        { "a backslash in a model's name", head, times (1.0f, 1.0f), "Ha\\ll.model: the name holds a control character or a backslash", "Ha\\ll" },
+        { "a line break in a model's name", head, times (1.0f, 1.0f), "Ha\nll.model: the name holds a control character or a backslash", "Ha\nll" },
+        { "a backslash in a recipe's name", "name = Wi\\de\nfolder = Pads\n", {}, "Wi\\de.recipe:1: the name holds a control character or a backslash",
+          "Hall", "Wi\\de" },
+        { "a tab in a recipe's name", "name = Wi\tde\nfolder = Pads\n", {}, "Wi\tde.recipe:1: the name holds a control character or a backslash",
+          "Hall", "Wi\tde" },
     };
 
     FactorySources f;
@@ -111,7 +118,8 @@ TEST (FactoryBuild, EveryWrongSourceStopsTheBuildWithItsFileAndLineAndKeepsThePr
     {
         SCOPED_TRACE (c.what);
         f.sources.getChildFile ("models").deleteRecursively();
-        f.recipe ("Pads/Wide.recipe", c.recipe);
+        f.sources.getChildFile ("presets").deleteRecursively();
+        f.recipe ("Pads/" + c.recipeName + ".recipe", c.recipe);
         if (c.model.isNotEmpty())
             f.model (c.modelName, c.model);
 
@@ -119,7 +127,7 @@ TEST (FactoryBuild, EveryWrongSourceStopsTheBuildWithItsFileAndLineAndKeepsThePr
         EXPECT_FALSE (f.build (errors));
         ASSERT_EQ (errors.size(), 1) << errors.joinIntoString ("\n");
         const auto expectedFile = c.model.isNotEmpty() ? f.sources.getChildFile ("models/" + c.modelName + ".model")
-                                                       : f.sources.getChildFile ("presets/Pads/Wide.recipe");
+                                                       : f.sources.getChildFile ("presets/Pads/" + c.recipeName + ".recipe");
         EXPECT_TRUE (errors[0].startsWith (expectedFile.getFullPathName() + ":")) << errors[0];
         EXPECT_TRUE (errors[0].endsWith (c.expected)) << errors[0];
         EXPECT_EQ (previous.getLastModificationTime(), previousTime) << "the previous build stays";

@@ -15,6 +15,8 @@ std::optional<ModelSource> ModelSource::read (const juce::File& file, juce::Stri
     source.file = file;
     source.name = file.getFileNameWithoutExtension();
     const int errorsBefore = errors.size();
+    if (! SourceText::isPlainName (source.name))
+        errors.add (SourceText::where (file, 0, "the name holds a control character or a backslash"));
     int count = 0, lastLine = 0;
 
     for (int i = 0; i < lines.size(); ++i)

@@ -100,6 +100,8 @@ std::optional<PresetRecipe> PresetRecipe::read (const juce::File& file, const ju
     else if (recipe.name != file.getFileNameWithoutExtension())
         complain (nameLine, "the name \"" + recipe.name + "\" differs from the file's name \""
                             + file.getFileNameWithoutExtension() + "\"");
+    else if (! SourceText::isPlainName (recipe.name))
+        complain (nameLine, "the name holds a control character or a backslash");
     if (folderLine == 0)
         complain (0, "\"folder\" is missing");
     else if (recipe.folder != folder)

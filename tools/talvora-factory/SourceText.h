@@ -19,6 +19,11 @@ namespace SourceText
     /** "<path>:<line>: <message>" (line 0 leaves the line out). */
     juce::String where (const juce::File& file, int line, const juce::String& message);
 
+    /** True for a name that can become the name of a content file: no
+        control character and no backslash (the install keeps one line per
+        file, and the checksum tool escapes a backslash). */
+    bool isPlainName (const juce::String& name);
+
     /** The file's lines; false (with the complaint added) when it cannot be read as UTF-8 text. */
     bool readLines (const juce::File& file, juce::StringArray& lines, juce::StringArray& errors);
 }
