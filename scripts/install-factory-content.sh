@@ -19,7 +19,11 @@
 # disappears, while anything the user put there or changed is left alone.
 # Nothing is written or removed through a link: a folder or file inside the
 # factory folders that is a link (to a user's folder, say) is left as it is,
-# with everything it leads to.
+# with everything it leads to. Nor is anything that is not a regular file (a
+# pipe, a device) read, replaced or removed. Just before a file is replaced,
+# the one in its place is compared again, so a save made while the install
+# runs is kept too. A build file whose name holds a line break cannot go on
+# the list, so it is skipped.
 set -euo pipefail
 
 SOURCE="${1:?usage: install-factory-content.sh <built content folder>}"
@@ -77,7 +81,21 @@ passes_through_link() {
 }
 
 # A file that cannot be read has no checksum, so it never counts as unchanged.
+# The file is read through standard input, so its name is never escaped.
 checksum() { { sha256sum 2>/dev/null < "$1" || echo unreadable; } | cut -d' ' -f1; }
+
+# The checksum of what is at a path of the content folder now: "absent" for
+# nothing there (nor a dangling link), "other" for anything but a regular
+# file, which is never opened (a pipe would wait for a writer forever).
+state_of() {
+  if [ ! -e "$1" ] && [ ! -L "$1" ]; then
+    echo absent
+  elif [ ! -f "$1" ]; then
+    echo other
+  else
+    checksum "$1"
+  fi
+}
 
 # The checksum of every file the previous install placed.
 declare -A installed_sum=()
@@ -93,7 +111,13 @@ new_list="$(mktemp "$CONTENT/.factory-content.XXXXXX")"
 trap 'rm -f "$build_list" "$new_list"' EXIT
 
 # The build's files with their checksums, as the list keeps them.
-(cd "$SOURCE" && find "${FOLDERS[@]}" -type f -print0 | sort -z | xargs -0 -r sha256sum) > "$build_list"
+while IFS= read -r -d '' relative; do
+  if [[ "$relative" == *$'\n'* ]]; then
+    echo "install-factory-content: skipped '${relative//$'\n'/\\n}' (a line break in its name)" >&2
+    continue
+  fi
+  printf '%s  %s\n' "$(checksum "$SOURCE/$relative")" "$relative"
+done < <(cd "$SOURCE" && find "${FOLDERS[@]}" -type f -print0 | sort -z) > "$build_list"
 
 # The new list names a file with the build's checksum once it is in place as
 # the build has it; a file kept as it was keeps its earlier line, if any, so a
@@ -122,8 +146,14 @@ while IFS= read -r line; do
     keep_record "$relative"
     continue
   fi
-  if [ -e "$target" ]; then
-    current="$(checksum "$target")"
+  current="$(state_of "$target")"
+  if [ "$current" = other ]; then
+    echo "install-factory-content: kept $target (not a regular file)" >&2
+    keep_record "$relative"
+    kept=$((kept + 1))
+    continue
+  fi
+  if [ "$current" != absent ]; then
     if [ "$current" != "$sum" ]; then
       if [ -z "${installed_sum[$relative]+set}" ]; then
         echo "install-factory-content: kept $target (not put there by an install)" >&2
@@ -138,7 +168,7 @@ while IFS= read -r line; do
       fi
     fi
   fi
-  if [ ! -e "$target" ] || [ "$current" != "$sum" ]; then
+  if [ "$current" != "$sum" ]; then
     folder="${target%/*}"
     if [ ! -d "$folder" ] && ! mkdir -p "$folder" 2>/dev/null; then
       echo "install-factory-content: skipped $target (its folder cannot be made: a file may have its name)" >&2
@@ -147,7 +177,29 @@ while IFS= read -r line; do
     fi
     temporary="$folder/.installing.$$.${target##*/}"
     install -m 644 "$SOURCE/$relative" "$temporary"
-    mv -f "$temporary" "$target"
+    # What is there now must still be what was compared above: the user may
+    # have saved over it, or made it, in the meantime. Where nothing was,
+    # the move itself refuses to replace what came meanwhile.
+    moved=no
+    if [ "$(state_of "$target")" = "$current" ]; then
+      if [ "$current" = absent ]; then
+        mv -n "$temporary" "$target" || true # newer versions fail when they keep the target
+      else
+        mv -f "$temporary" "$target"
+      fi
+      [ -e "$temporary" ] || moved=yes
+    fi
+    if [ "$moved" = no ]; then
+      rm -f "$temporary"
+      if [ "$current" = absent ]; then
+        echo "install-factory-content: kept $target (made while installing)" >&2
+      else
+        echo "install-factory-content: kept $target (changed while installing)" >&2
+      fi
+      keep_record "$relative"
+      kept=$((kept + 1))
+      continue
+    fi
   fi
   printf '%s\n' "$line" >> "$new_list"
   installed=$((installed + 1))
@@ -162,7 +214,12 @@ if [ -f "$MANIFEST" ] && [ ! -L "$MANIFEST" ]; then
     [ -z "${in_build[$relative]+set}" ] || continue
     passes_through_link "$relative" && continue
     target="$CONTENT/$relative"
-    [ -f "$target" ] || continue
+    [ -e "$target" ] || continue
+    if [ ! -f "$target" ]; then
+      echo "install-factory-content: kept $target (not a regular file)" >&2
+      kept=$((kept + 1))
+      continue
+    fi
     if [ "$(checksum "$target")" != "${installed_sum[$relative]}" ]; then
       echo "install-factory-content: kept $target (changed since it was installed)" >&2
       kept=$((kept + 1))

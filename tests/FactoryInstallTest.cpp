@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <optional>
 
@@ -283,6 +284,81 @@ TEST (FactoryInstall, WritesAndRemovesNothingThroughALinkNorOverAFileInTheWay)
         EXPECT_EQ (myBasses.getChildFile (name).loadFileAsString(), text) << name;
     for (const auto& link : { presets.getChildFile ("Basses"), models.getChildFile ("Comb.txt") })
         EXPECT_TRUE (result.said.contains ("kept the link " + link.getFullPathName())) << result.said;
+}
+
+TEST (FactoryInstall, FinishesPastWhatIsNoRegularFileAndNamesAChecksumToolWouldEscape)
+{
+    UserSetting user;
+    const auto presets = user.content.getChildFile ("Factory Presets");
+    makeBuild (user.built, { { "Factory Presets/Lead.tlv", "lead 1" }, { "Factory Presets/Old.tlv", "old" } });
+    ASSERT_EQ (install (user.built).status, 0);
+
+    // Pipes in the place of an installed file, of one the build drops and of
+    // one it brings; names with a backslash and a line break in the build.
+    const juce::StringArray pipes { "Lead.tlv", "Old.tlv", "Pipe.tlv" };
+    for (const auto& name : pipes)
+    {
+        presets.getChildFile (name).deleteFile();
+        ASSERT_EQ (::mkfifo (presets.getChildFile (name).getFullPathName().toRawUTF8(), 0644), 0);
+    }
+    makeBuild (user.built, { { "Factory Presets/Lead.tlv", "lead 2" }, { "Factory Presets/Pipe.tlv", "pipe" },
+                             { "Factory Presets/Back\\slash.tlv", "back" }, { "Factory Presets/Line\nBreak.tlv", "line" },
+                             { "Factory Presets/New.tlv", "new" } });
+
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE ("install " + juce::String (round + 1));
+        const auto result = install (user.built);
+        ASSERT_EQ (result.status, 0) << result.said;
+        EXPECT_EQ (presets.getChildFile ("Back\\slash.tlv").loadFileAsString(), "back");
+        EXPECT_EQ (presets.getChildFile ("New.tlv").loadFileAsString(), "new");
+        EXPECT_FALSE (presets.getChildFile ("Line\nBreak.tlv").exists());
+        EXPECT_TRUE (result.said.contains ("skipped 'Factory Presets/Line\\nBreak.tlv' (a line break in its name)")) << result.said;
+        for (const auto& name : pipes)
+        {
+            EXPECT_TRUE (std::filesystem::is_fifo (presets.getChildFile (name).getFullPathName().toStdString())) << name;
+            // The dropped file's line leaves the list at the first install.
+            if (round == 0 || name != "Old.tlv")
+            {
+                EXPECT_TRUE (result.said.contains ("kept " + presets.getChildFile (name).getFullPathName() + " (not a regular file)"))
+                    << name << "\n" << result.said;
+            }
+        }
+    }
+}
+
+TEST (FactoryInstall, KeepsASaveMadeWhileItInstalls)
+{
+    UserSetting user;
+    const auto presets = user.content.getChildFile ("Factory Presets");
+    makeBuild (user.built, { { "Factory Presets/Acid.tlv", "acid 1" } });
+    ASSERT_EQ (install (user.built).status, 0);
+
+    // An install command that, once it has copied a file beside its target,
+    // lets the user save over the target (or make it) before the move.
+    const auto bin = user.temp.folder.getChildFile ("bin");
+    bin.createDirectory();
+    const auto shim = bin.getChildFile ("install");
+    ASSERT_TRUE (shim.replaceWithText ("#!/bin/bash\n"
+                                       "PATH=\"${PATH#*:}\" install \"$@\" || exit\n"
+                                       "temporary=\"${@: -1}\"\n"
+                                       "name=\"${temporary##*/}\"\n"
+                                       "printf 'saved meanwhile' > \"${temporary%/*}/${name#.installing.*.}\"\n",
+                                       false, false, nullptr));
+    ASSERT_TRUE (shim.setExecutePermission (true));
+    ScopedEnvironment path ({ { "PATH", (bin.getFullPathName() + ":" + juce::String (std::getenv ("PATH"))).toStdString() } });
+
+    makeBuild (user.built, { { "Factory Presets/Acid.tlv", "acid 2" }, { "Factory Presets/Fresh.tlv", "fresh" } });
+    const auto result = install (user.built);
+    ASSERT_EQ (result.status, 0) << result.said;
+    const std::map<juce::String, juce::String> notes { { "Acid.tlv", "(changed while installing)" },
+                                                       { "Fresh.tlv", "(made while installing)" } };
+    for (const auto& [name, note] : notes)
+    {
+        EXPECT_EQ (presets.getChildFile (name).loadFileAsString(), "saved meanwhile") << name;
+        EXPECT_TRUE (result.said.contains ("kept " + presets.getChildFile (name).getFullPathName() + " " + note)) << result.said;
+    }
+    EXPECT_TRUE (presets.findChildFiles (juce::File::findFiles, false, ".installing*").isEmpty());
 }
 }
 }
