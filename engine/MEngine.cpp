@@ -405,7 +405,8 @@ void MEngine::shutdown()
 
     pool->stop();
     testTone.releaseResources();
-    saveSettings();
+    if (! settingsFileUnreadable)
+        saveSettings();
     prepared = false;
 }
 

@@ -236,6 +236,9 @@ public:
     std::atomic<int> hostBlockCount { 0 };
     std::atomic<int> renderedBlockCount { 0 };
     bool prepared = false;
+    /** The settings file could not be read, so shut-down leaves it as it is
+        until a setting is saved on purpose. */
+    bool settingsFileUnreadable = false;
     bool standaloneAudio = false;
     bool gestureOpen = false;
     /** LFO tempo sync (ParameterId 41). */
@@ -331,7 +334,8 @@ public:
         folder scans of the preset browser. */
     void loadSettings();
     void loadSettings (const SettingsStore& store);
-    /** Writes every setting back (the standalone-only ones in the standalone). */
+    /** Writes every setting back (the standalone-only ones in the standalone),
+        also over a settings file that could not be read. */
     void saveSettings();
     void saveSettings (SettingsStore& store);
     /** The keyboard range for 25, 49, 61 or 88 keys; any other count gives 36..84. */

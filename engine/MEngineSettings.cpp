@@ -95,10 +95,9 @@ void MEngine::loadSettings()
     const SettingsStore store;
     loadSettings (store);
 
-    // A file that could not be read gave the start values; it is replaced
-    // with them at once, so the next load finds a sound file.
-    if (store.isCorrupt())
-        saveSettings();
+    // A file that could not be read gave the start values. It stays as it is
+    // (its owner may still mend it) until a setting is saved on purpose.
+    settingsFileUnreadable = store.isCorrupt();
 }
 
 void MEngine::loadSettings (const SettingsStore& store)
@@ -175,6 +174,7 @@ void MEngine::saveSettings()
     if (! GlobalSettings::saveSettingsFile.load())
         return;
 
+    settingsFileUnreadable = false;
     SettingsStore store;
     saveSettings (store);
     store.save();

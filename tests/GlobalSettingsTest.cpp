@@ -304,7 +304,7 @@ juce::MemoryBlock bytesOf (std::initializer_list<const char*> pieces)
 }
 }
 
-TEST (GlobalSettingsStore, ACorruptFileGivesTheStartValuesAndIsRewritten)
+TEST (GlobalSettingsStore, ACorruptFileGivesTheStartValuesAndIsLeftAsItIsUntilASettingIsSaved)
 {
     const char* const head = "<TalvoraSettings><Value key=\"Full Automation\" value=\"0\"/>";
     const struct { const char* what; juce::MemoryBlock bytes; } cases[] = {
@@ -317,6 +317,8 @@ TEST (GlobalSettingsStore, ACorruptFileGivesTheStartValuesAndIsRewritten)
         { "truncated markup", bytesOf ({ "<TalvoraSettings><Value key=\"Full Automation\" value=\"0\"" }) },
         { "not markup at all", bytesOf ({ "\x01\x02 not xml at all" }) },
         { "wrong root tag", bytesOf ({ "<Other><Value key=\"Full Automation\" value=\"0\"/></Other>" }) },
+        { "nested 50,000 levels deep", bytesOf ({ head, juce::String::repeatedString ("<a>", 50000).toRawUTF8(),
+                                                  juce::String::repeatedString ("</a>", 50000).toRawUTF8(), "</TalvoraSettings>" }) },
     };
 
     const auto file = SettingsStore::getDefaultFile();
@@ -333,13 +335,21 @@ TEST (GlobalSettingsStore, ACorruptFileGivesTheStartValuesAndIsRewritten)
             EXPECT_EQ (GlobalSettings::maxVoices.load(), 8);
             EXPECT_EQ (engine.getVoiceManager().getNumAllocatedVoices(), 8);
             EXPECT_EQ (engine.getVoiceManager().recency[1].load(), 1) << "the play order keeps its start ranks";
+            EXPECT_TRUE (playsFinite (engine));
+        }
+        // Neither the start nor the shut-down writes over it.
+        juce::MemoryBlock kept;
+        ASSERT_TRUE (file.loadFileAsData (kept));
+        EXPECT_TRUE (kept == c.bytes);
 
-            // Replaced at once with the start values, whole.
+        // A setting saved on purpose replaces it with the start values, whole.
+        {
+            MEngine engine (nullptr);
+            engine.saveSettings();
             const SettingsStore reread;
             EXPECT_FALSE (reread.isCorrupt());
             EXPECT_EQ (reread.getValue ("Full Automation"), "1");
             EXPECT_EQ (reread.getValue ("Sorted Notes"), initialSortedNotes());
-            EXPECT_TRUE (playsFinite (engine));
         }
         EXPECT_FALSE (SettingsStore().isCorrupt());
     }
