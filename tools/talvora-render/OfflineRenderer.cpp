@@ -3,8 +3,8 @@
 #include "engine/GlissaroAudioProcessor.h"
 #include "engine/GlobalSettings.h"
 #include "engine/clouds/MTalvoraPool.h"
-#include "platform/AtomicFileWriter.h"
 #include "engine/persistence/StateSizeLimit.h"
+#include "platform/AtomicFileWriter.h"
 #include "platform/PlainFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
