@@ -66,8 +66,13 @@ void giveReadableNames (const juce::File& folder)
          it.increment (error))
     {
         const std::string name = it->path().filename().native();
-        if (isValidUtf8 (name.data(), name.size()) || name.front() == '.' || name.size() <= 4
-            || ! juce::String (name.substr (name.size() - 4)).equalsIgnoreCase (".tlv"))
+        if (isValidUtf8 (name.data(), name.size()) || name.front() == '.' || name.size() <= 4)
+            continue;
+        auto extension = name.substr (name.size() - 4);
+        for (auto& c : extension)
+            if (c >= 'A' && c <= 'Z')
+                c = (char) (c - 'A' + 'a');
+        if (extension != ".tlv")
             continue;
         std::error_code statError;
         if (! fs::is_regular_file (it->path(), statError))
