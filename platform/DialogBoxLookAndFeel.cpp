@@ -81,4 +81,27 @@ void DialogBoxLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& b
                                               bounds.getHeight() - getAlertWindowButtonHeight() - 20)
                             .toFloat());
 }
+
+void DialogBoxLookAndFeel::drawFileBrowserRow (juce::Graphics& g, int width, int height, const juce::File& file,
+                                               const juce::String& filename, juce::Image* icon,
+                                               const juce::String& fileSizeDescription,
+                                               const juce::String& fileTimeDescription, bool isDirectory,
+                                               bool isItemSelected, int itemIndex,
+                                               juce::DirectoryContentsDisplayComponent& list)
+{
+    LookAndFeel_V4::drawFileBrowserRow (g, width, height, file, filename, icon, {}, {}, isDirectory, isItemSelected,
+                                        itemIndex, list);
+    // The framework shows the two columns only on wide rows, for files.
+    if (width <= 450 || isDirectory)
+        return;
+
+    const auto colourId = isItemSelected ? juce::DirectoryContentsDisplayComponent::highlightedTextColourId
+                                         : juce::DirectoryContentsDisplayComponent::textColourId;
+    auto* listComponent = dynamic_cast<juce::Component*> (&list);
+    g.setColour (listComponent != nullptr ? listComponent->findColour (colourId) : findColour (colourId));
+    g.setFont ((float) height * 0.5f);
+    const int sizeX = juce::roundToInt ((float) width * 0.7f), dateX = juce::roundToInt ((float) width * 0.8f);
+    g.drawFittedText (fileSizeDescription, sizeX, 0, dateX - sizeX - 8, height, juce::Justification::centredRight, 1);
+    g.drawFittedText (fileTimeDescription, dateX, 0, width - 8 - dateX, height, juce::Justification::centredRight, 1);
+}
 }

@@ -29,6 +29,13 @@ public:
     void drawAlertBox (juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea,
                        juce::TextLayout&) override;
     void playAlertSound() override {}
+    /** The framework's row, with the size and date in the row's own text
+        colour: the framework draws them in a fixed dark grey that cannot be
+        read on this look's dark rows. */
+    void drawFileBrowserRow (juce::Graphics&, int width, int height, const juce::File&, const juce::String& filename,
+                             juce::Image* icon, const juce::String& fileSizeDescription,
+                             const juce::String& fileTimeDescription, bool isDirectory, bool isItemSelected,
+                             int itemIndex, juce::DirectoryContentsDisplayComponent&) override;
 
     /** Where the icon of a box of this size goes: inside its icon column,
         above its buttons, never larger than iconSize. */

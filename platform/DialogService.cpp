@@ -245,6 +245,13 @@ private:
         if (auto* box = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent()))
         {
             box->setLookAndFeel (&dialog->lookAndFeel);
+            // The framework took the window's colour and set out its title with
+            // the look the box was made with, the program's light one; both
+            // follow the box's own dark look, or its light captions would sit
+            // on a light window.
+            box->setBackgroundColour (dialog->lookAndFeel.findColour (juce::ResizableWindow::backgroundColourId));
+            if (auto* content = box->getContentComponent())
+                content->resized();
             dialog->chooserBox = box;
         }
     }

@@ -4,8 +4,13 @@
 #include "platform/AtomicFileWriter.h"
 #include "platform/DialogService.h"
 #include "platform/PlainFile.h"
+#include "platform/Utf8Validation.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <cstdio>
+#include <filesystem>
+#include <string>
 
 namespace talvora
 {
@@ -14,6 +19,69 @@ namespace
 std::shared_ptr<const juce::String> share (const juce::String& text)
 {
     return std::make_shared<const juce::String> (text);
+}
+
+/** The bytes of a file name as text: each UTF-8 character as it is, and each
+    byte that belongs to none read as Latin-1 (the usual origin of such
+    names), or as "_" where Latin-1 has no printable character. */
+juce::String readableName (const std::string& bytes)
+{
+    juce::String text;
+    for (size_t i = 0; i < bytes.size();)
+    {
+        const auto lead = (unsigned char) bytes[i];
+        const size_t length = lead < 0x80 ? 1 : lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : 2;
+        if (i + length <= bytes.size() && isValidUtf8 (bytes.data() + i, length))
+        {
+            text += juce::String::fromUTF8 (bytes.data() + i, (int) length);
+            i += length;
+            continue;
+        }
+        text += lead >= 0xa0 ? juce::String::charToString ((juce::juce_wchar) lead) : juce::String ("_");
+        ++i;
+    }
+    return text;
+}
+
+/** Moves the file to a name no file has yet; false when it stays. */
+bool renameWithoutReplacing (const std::string& from, const juce::File& to)
+{
+    const auto target = to.getFullPathName().toStdString();
+    if (::renameat2 (AT_FDCWD, from.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    // A file system that cannot refuse to replace: the name was free a moment ago.
+    if ((errno == EINVAL || errno == ENOSYS) && ! to.exists())
+        return std::rename (from.c_str(), target.c_str()) == 0;
+    return false;
+}
+
+/** A preset whose file name is no UTF-8 text cannot be named by the
+    framework's paths at all, so it could be neither listed nor opened: it is
+    given its readable name (numbered when a file has that name). */
+void giveReadableNames (const juce::File& folder)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    for (fs::directory_iterator it (folder.getFullPathName().toStdString(), error), end; ! error && it != end;
+         it.increment (error))
+    {
+        const std::string name = it->path().filename().native();
+        if (isValidUtf8 (name.data(), name.size()) || name.front() == '.' || name.size() <= 4)
+            continue;
+        auto extension = name.substr (name.size() - 4);
+        for (auto& c : extension)
+            if (c >= 'A' && c <= 'Z')
+                c = (char) (c - 'A' + 'a');
+        if (extension != ".tlv")
+            continue;
+        std::error_code statError;
+        if (! fs::is_regular_file (it->path(), statError))
+            continue;
+        auto target = folder.getChildFile (readableName (name.substr (0, name.size() - 4)) + ".tlv");
+        if (target.exists())
+            target = getUnusedFileWithExtension (target, ".tlv");
+        renameWithoutReplacing (it->path().native(), target);
+    }
 }
 }
 
@@ -30,6 +98,7 @@ juce::String PresetList::read (const SharedString& text)
 void PresetList::setFolder (const juce::File& folder)
 {
     std::atomic_store (&folderPath, share (folder.getFullPathName()));
+    giveReadableNames (folder);
     files = ContentFolders::listFiles (folder, ".tlv");
 }
 

@@ -28,7 +28,9 @@ public:
     PresetList();
 
     /** Makes the folder current (also when it does not exist) and lists its
-        ".tlv" files, not those in sub-folders, sorted by upper-cased name. */
+        ".tlv" files, not those in sub-folders, sorted by upper-cased name. A
+        preset whose file name is not UTF-8 text is renamed to its readable
+        name first, so it is listed and opens like any other. */
     void setFolder (const juce::File& folder);
     juce::String getFolderPath() const;
     /** Replaces the folder path without listing it (a stored sound's folder);

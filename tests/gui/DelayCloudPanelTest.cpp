@@ -63,7 +63,7 @@ TEST_F (CloudFixture, ControlsSitAtTheirPlacesWithTheirBindings)
         { "SPREAD caption", c.spreadCaption.get(), { 129, 0, 58, 20 } },  { "SPREAD", c.spreadKnob.get(), { 137, 18, 42, 52 } },
         { "SIZE caption", c.sizeCaption.get(), { 189, 0, 42, 20 } },      { "SIZE", c.sizeKnob.get(), { 189, 18, 42, 52 } },
         { "GAIN caption", c.gainCaption.get(), { 236, 0, 51, 20 } },      { "GAIN", c.gainKnob.get(), { 241, 18, 42, 52 } },
-        { "TYPE caption", c.typeCaption.get(), { 289, 0, 80, 20 } },      { "model", c.modelBox.get(), { 291, 28, 76, 20 } },
+        { "TYPE caption", c.typeCaption.get(), { 289, 0, 80, 20 } },      { "model", c.modelBox.get(), { 285, 28, 96, 20 } },
         { "EDIT", c.editButton.get(), { 304, 53, 60, 18 } },
         { "FREEZE caption", c.freezeCaption.get(), { 367, 0, 50, 20 } },  { "FREEZE", c.freezeButton.get(), { 378, 25, 25, 25 } },
         { "TIME caption", c.timeCaption.get(), { 414, 0, 42, 20 } },      { "TIME", c.timeKnob.get(), { 414, 18, 42, 52 } },
@@ -90,6 +90,33 @@ TEST_F (CloudFixture, ControlsSitAtTheirPlacesWithTheirBindings)
     EXPECT_TRUE (c.sizeKnob->getTooltip().contains ("All separate\rdelay"));
 
     saveSnapshot (paintComponent (c), "delay-cloud-panel");
+}
+
+TEST_F (CloudFixture, TheModelBoxShowsEveryModelsWholeNameClearOfItsArrow)
+{
+    juce::StringArray names { "steady", "fast-paced" };
+    for (const auto& file : juce::File (TALVORA_FACTORY_CONTENT).getChildFile ("Factory Models")
+                                .findChildFiles (juce::File::findFiles, false, "*.txt"))
+        names.add (file.getFileNameWithoutExtension());
+    ASSERT_GT (names.size(), 10);
+
+    auto& box = *cloud().modelBox;
+    const auto& caption = box.getCaption();
+    const auto text = caption.getBorderSize().subtractedFrom (caption.getBounds()).toFloat();
+    // The box's image is stretched over it; its arrow starts 59 of the image's 72 pixels in.
+    const float arrowLeft = (float) box.getWidth() * 59.0f / 72.0f;
+    for (const auto& name : names)
+    {
+        const float width = caption.getFont().getStringWidthFloat (name);
+        // The caption squeezes a text that is too wide down to 0.7 before it cuts it short.
+        EXPECT_LE (width * 0.85f, text.getWidth()) << name << ": cut short or squeezed out of shape";
+        const float shown = juce::jmin (width, text.getWidth());
+        const float left = caption.getJustificationType().testFlags (juce::Justification::horizontallyCentred)
+                         ? text.getCentreX() - shown / 2.0f : text.getX();
+        EXPECT_LE (left + shown, arrowLeft) << name << ": runs under the arrow";
+    }
+    box.setText (names[names.indexOf ("Golden Stairs")], juce::dontSendNotification);
+    saveSnapshot (paintComponent (cloud()), "delay-cloud-panel-long-model");
 }
 
 TEST_F (CloudFixture, EveryKnobSwitchesTheSynthesisOnAfterItsOwnWrite)

@@ -34,6 +34,20 @@ Window* waitForShownWindow()
     return shown;
 }
 
+/** The first child of the type anywhere below the parent. */
+template <typename Child>
+Child* findChild (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* found = dynamic_cast<Child*> (child))
+            return found;
+        if (auto* below = findChild<Child> (*child))
+            return below;
+    }
+    return nullptr;
+}
+
 /** The box draws with a LookAndFeel_V4 of its own, not the program's, and so
     does every text button in it; answers how many buttons it has. */
 int expectOwnLookAndFeel (juce::Component& box)
@@ -196,7 +210,35 @@ TEST (OnScreenDialogs, FileChooserBoxDrawsWithItsOwnLookAndFeelToo)
     ASSERT_NE (box, nullptr);
     EXPECT_GE (expectOwnLookAndFeel (*box), 3) << "new folder, cancel and save";
 
-    saveSnapshot (box->createComponentSnapshot (box->getLocalBounds(), true, 1.0f), "file-chooser-box");
+    // Every caption, and the size and date of a listed file, read against what is behind them.
+    auto* list = findChild<juce::FileListComponent> (*box);
+    ASSERT_NE (list, nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return list->getModel() != nullptr && list->getModel()->getNumRows() > 0; }));
+    box->repaint();
+    const auto image = box->createComponentSnapshot (box->getLocalBounds(), true, 1.0f);
+    saveSnapshot (image, "file-chooser-box");
+    std::function<void (juce::Component&)> visit = [&] (juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->isShowing()
+                                                                  && label->getText().isNotEmpty())
+            {
+                EXPECT_GE (textContrast (image, box->getLocalArea (label, label->getLocalBounds())), 4.5)
+                    << label->getText();
+            }
+            visit (*child);
+        }
+    };
+    visit (*box);
+    EXPECT_GE (textContrast (image, { 0, 0, box->getWidth(), 40 }), 4.5) << "the title";
+    const auto row = list->getRowPosition (0, true);
+    ASSERT_GT (row.getWidth(), 450) << "wide enough for the size and date";
+    const int sizeX = juce::roundToInt ((float) row.getWidth() * 0.7f), dateX = juce::roundToInt ((float) row.getWidth() * 0.8f);
+    for (auto column : { juce::Rectangle<int> (sizeX, 0, dateX - sizeX - 8, row.getHeight()),
+                         juce::Rectangle<int> (dateX, 0, row.getWidth() - 8 - dateX, row.getHeight()) })
+        EXPECT_GE (textContrast (image, box->getLocalArea (list, column + row.getPosition())), 4.5)
+            << column.toString();
 
     box->exitModalState (0);
     ASSERT_TRUE (pumpUntil ([&] { return chosen; }));

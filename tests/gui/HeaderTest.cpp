@@ -246,6 +246,53 @@ TEST_F (HeaderFixture, SaveAsAppendsTheExtensionAndConfirmsATargetTheChooserDidN
     EXPECT_EQ (engine.getCurrentPresetPath(), preset ("Pluck").getFullPathName());
 }
 
+/** Scripted dialogs that note what the preset box shows while each one is on screen. */
+struct PresetBoxWatchingDialogs : ScriptedDialogService
+{
+    MComboBox* box = nullptr;
+    juce::StringArray seen;
+
+    void askQuestion (juce::Component* owner, const juce::String& title, const juce::String& message,
+                      const juce::String& confirmText, const juce::String& cancelText,
+                      std::function<void (bool)> onAnswer, Icon icon) override
+    {
+        seen.add (box->getText());
+        ScriptedDialogService::askQuestion (owner, title, message, confirmText, cancelText, std::move (onAnswer), icon);
+    }
+    void chooseFileToOpen (juce::Component* owner, const juce::String& title, const juce::File& start,
+                           const juce::String& patterns, std::function<void (juce::File)> onChosen) override
+    {
+        seen.add (box->getText());
+        ScriptedDialogService::chooseFileToOpen (owner, title, start, patterns, std::move (onChosen));
+    }
+    void chooseFileToSave (juce::Component* owner, const juce::String& title, const juce::File& start,
+                           const juce::String& patterns, bool warn, std::function<void (juce::File)> onChosen) override
+    {
+        seen.add (box->getText());
+        ScriptedDialogService::chooseFileToSave (owner, title, start, patterns, warn, std::move (onChosen));
+    }
+};
+
+TEST_F (HeaderFixture, ThePresetBoxShowsTheSoundsNameWhileItsChooserOrQuestionIsOpen)
+{
+    makePresets ({ "Lead" });
+    engine.setCurrentPreset (preset ("Lead"));
+    auto& h = header();
+    h.update();
+    auto watching = std::make_shared<PresetBoxWatchingDialogs>();
+    watching->box = h.presetBox.get();
+    watching->answers = { false };
+    DialogService::set (watching);
+
+    // Chosen from the box's own menu, as the user does; each dialog is cancelled.
+    for (int id : { HeaderComponent::openId, HeaderComponent::saveId, HeaderComponent::saveAsId })
+    {
+        h.presetBox->setSelectedId (id, juce::sendNotificationSync);
+        EXPECT_EQ (h.presetBox->getText(), "Lead") << "afterwards, for " << id;
+    }
+    EXPECT_EQ (watching->seen.joinIntoString ("|"), "Lead|Lead|Lead");
+}
+
 TEST_F (HeaderFixture, SaveOverTheCurrentFileAsksFirst)
 {
     makePresets ({ "Lead" });

@@ -516,5 +516,7 @@ TEST (ModelEditorSnapshot, EditorOpenedWithTheModelEditorShownHasItFadedIn)
     saveSnapshot (picture, "editor-model-editor");
     // The first cell, white at full opacity: the fade-in has finished.
     EXPECT_TRUE (pixelIs (picture, 38 + 10 + 51, 90 + 64 + 10 + 4, juce::Colours::white));
+    // The caption of "randomize", right of its tick box, reads against the overlay behind it.
+    EXPECT_GE (textContrast (picture, { 608 + 21, 90 + 25, 127, 20 }), 4.5);
 }
 }

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 
 namespace talvora::gui
@@ -267,6 +268,40 @@ TEST_F (PresetBrowserFixture, TheTableLoadsOnDoubleClickOrReturnOnlyAndDragsItsS
     ASSERT_TRUE (description.isArray());
     EXPECT_EQ (description[0].toString(), air.getFullPathName());
     EXPECT_EQ (description[1].toString(), wide.getFullPathName());
+}
+
+TEST_F (PresetBrowserFixture, APresetNamedInNoUtf8TextIsListedReadableAndLoadsMovesAndDeletesLikeAnyOther)
+{
+    auto pads = user.getChildFile ("Pads"), leads = user.getChildFile ("Leads");
+    preset (pads, "Air");
+    const auto staged = preset (pads, "Staged");
+    const auto raw = pads.getFullPathName().toStdString() + "/Warm\xff\xfe.tlv";
+    ASSERT_EQ (std::rename (staged.getFullPathName().toRawUTF8(), raw.c_str()), 0);
+    const auto readable = juce::String::fromUTF8 ("Warm\xc3\xbf\xc3\xbe");
+
+    auto& b = browser();
+    select (*b.userTree, pads);
+    EXPECT_EQ (tableNames().joinIntoString ("|"), "Air|" + readable);
+    EXPECT_FALSE (std::filesystem::exists (raw));
+
+    b.presetTableModel->returnKeyPressed (1);
+    EXPECT_EQ (engine.getCurrentPresetPath(), pads.getChildFile (readable + ".tlv").getFullPathName());
+    EXPECT_EQ (main().headerComponent->presetBox->getText(), readable);
+
+    // Dragged onto another folder, then deleted there.
+    b.presetTable->selectRow (1);
+    juce::DragAndDropTarget::SourceDetails details (
+        b.presetTable->getModel()->getDragSourceDescription (b.presetTable->getSelectedRows()), b.presetTable.get(), {});
+    item (*b.userTree, leads)->itemDropped (details, 0);
+    select (*b.userTree, leads);
+    EXPECT_EQ (tableNames().joinIntoString ("|"), readable);
+    b.presetTable->selectRow (0);
+    dialogs->answers = { true };
+    b.presetTableModel->deleteKeyPressed (0);
+    EXPECT_EQ (tableNames().size(), 0);
+    EXPECT_EQ (std::distance (std::filesystem::directory_iterator (leads.getFullPathName().toStdString()),
+                              std::filesystem::directory_iterator()), 0);
+    std::filesystem::remove (raw);
 }
 
 TEST_F (PresetBrowserFixture, DeletingPresetsAsksWithTheirNamesAndDeletesOnlyOnDelete)

@@ -247,6 +247,38 @@ TEST_F (AudioPage, CopesWithTheSystemsDevicesWhenThereAreNone)
     SUCCEED();
 }
 
+TEST_F (AudioPage, SaysReadablyWhyNothingIsHeardOnlyWhileNoOutputIsOpen)
+{
+    struct Case { const char* name; bool manager, outputs, message; };
+    const Case cases[] = {
+        { "plug-in", false, false, false },
+        { "an output open", true, true, false },
+        { "no output to open", true, false, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        engine.deviceManager.reset();
+        if (c.manager)
+        {
+            engine.deviceManager = std::make_unique<juce::AudioDeviceManager>();
+            engine.deviceManager->addAudioDeviceType (std::make_unique<FakeType> (
+                "Fake", c.outputs ? juce::StringArray { "Out 1" } : juce::StringArray(), scans));
+            engine.deviceManager->setCurrentAudioDeviceType ("Fake", true);
+        }
+        attachPage();
+        EXPECT_EQ (page->noDeviceMessage->isVisible(), c.message);
+        if (! c.message)
+            continue;
+        EXPECT_TRUE (page->noDeviceMessage->getText().startsWith ("No audio output device is open"));
+        const auto image = onWindowGrey (paintComponent (*page));
+        saveSnapshot (image, "settings-audio-page-no-device");
+        EXPECT_GE (textContrast (image, page->noDeviceMessage->getBounds()), 4.5);
+        EXPECT_GT (countPixels (image, page->noDeviceMessage->getBounds().withTrimmedTop (18),
+                                [] (juce::Colour p) { return p.getBrightness() > 0.9f; }), 20) << "both lines shown";
+    }
+}
+
 TEST_F (AudioPage, ListsTheTypesOutputsRatesAndSizesOfTheCurrentDevice)
 {
     giveFakeDevices();

@@ -197,6 +197,49 @@ TEST_F (PresetListTest, LoadingMakesOnlyAReadFileCurrent)
     EXPECT_TRUE (dialogs->shown.empty());
 }
 
+TEST_F (PresetListTest, NamesThatAreNoUtf8TextAreListedUnderTheirReadableNameAndLoad)
+{
+    // Raw bytes of the name, and the name it is listed under.
+    struct Case { const char* bytes; const char* listed; };
+    const Case cases[] = {
+        { "Pad\xff\xfe.tlv", "Pad\xc3\xbf\xc3\xbe.tlv" },         // Latin-1 bytes read as Latin-1
+        { "Caf\xe9 Noir.tlv", "Caf\xc3\xa9 Noir.tlv" },
+        { "Bell\x81.tlv", "Bell_.tlv" },                         // no printable Latin-1 character
+        { "Hall \xe2\x82.tlv", "Hall \xc3\xa2_.tlv" },            // a character cut short
+        { "Organ\xe9.TLV", "Organ\xc3\xa9 1.tlv" },                // the readable name is taken
+        { "Skip\xff.txt", nullptr },                             // not a preset: left alone
+    };
+    writePreset (temp.folder.getChildFile (juce::String::fromUTF8 ("Organ\xc3\xa9.tlv")), PresetList::stateMagic, "taken");
+    const std::string folder = temp.folder.getFullPathName().toStdString() + "/";
+    for (const auto& c : cases)
+    {
+        writePreset (temp.folder.getChildFile ("staged"), PresetList::stateMagic, "case " + juce::String (&c - cases));
+        ASSERT_EQ (std::rename ((folder + "staged").c_str(), (folder + c.bytes).c_str()), 0);
+    }
+
+    presets.setFolder (temp.folder);
+    juce::StringArray listed;
+    for (const auto& file : presets.getFiles())
+        listed.add (file.getFileName());
+    for (const auto& c : cases)
+    {
+        if (c.listed == nullptr)
+        {
+            EXPECT_TRUE (std::filesystem::exists (folder + c.bytes)) << c.bytes;
+            continue;
+        }
+        const auto name = juce::String::fromUTF8 (c.listed);
+        const int index = listed.indexOf (name);
+        ASSERT_GE (index, 0) << name << " in " << listed.joinIntoString ("|");
+        EXPECT_TRUE (presets.load (index, reader, afterRead)) << name;
+        EXPECT_EQ (lastReadName, "case " + juce::String (&c - cases)) << "the content kept";
+        EXPECT_EQ (presets.getPresetName(), name.upToLastOccurrenceOf (".", false, false));
+    }
+    EXPECT_EQ (listed.size(), 6) << listed.joinIntoString ("|");
+    EXPECT_TRUE (dialogs->shown.empty());
+    std::filesystem::remove (folder + "Skip\xff.txt");
+}
+
 TEST_F (PresetListTest, LoadByIndexAlertsOnEveryFailure)
 {
     writePreset (temp.folder.getChildFile ("a.tlv"), PresetList::stateMagic, "a");

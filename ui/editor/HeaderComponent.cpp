@@ -306,6 +306,11 @@ void HeaderComponent::presetMenuAction (int id)
             safe->finishPresetAction();
     };
 
+    // The box keeps showing the sound's name while a chooser or question is
+    // on screen, not the action that opened it.
+    if (id == openId || id == saveId || id == saveAsId)
+        refreshPresetMenu();
+
     switch (id)
     {
         case openId:   openPreset (finish); return;

@@ -230,7 +230,18 @@ void MComboBox::resized()
 {
     if (getWidth() > 0 && getHeight() > 0)
     {
-        label->setBounds (1, 1, getWidth() - 4, getHeight() - 2);
+        // On the light boxes the caption ends where the image's arrow begins
+        // (12.75 of the image's pixels from its right edge, stretched with
+        // it), so a long text is squeezed beside the arrow, not run under it;
+        // its margins are narrow for the same reason.
+        int width = getWidth() - 4;
+        if (! presetStyle)
+        {
+            const float imageWidth = getWidth() > 199 ? 283.0f : 72.0f;
+            width = juce::jmin (width, (int) ((float) getWidth() * (imageWidth - 12.75f) / imageWidth) - 2);
+            label->setBorderSize ({ 1, 2, 1, 2 });
+        }
+        label->setBounds (1, 1, width, getHeight() - 2);
         label->setFont (juce::Font ("Quicksand", getName() == "Preset" ? 14.0f : 12.0f, juce::Font::bold));
     }
 }

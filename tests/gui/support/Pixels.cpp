@@ -1,6 +1,9 @@
 #include "support/Pixels.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <map>
 
 namespace talvora::gui
 {
@@ -77,6 +80,40 @@ int countPixels (const juce::Image& image, juce::Rectangle<int> area,
             if (predicate (image.getPixelAt (x, y)))
                 ++count;
     return count;
+}
+
+double contrastRatio (juce::Colour a, juce::Colour b)
+{
+    auto luminance = [] (juce::Colour c)
+    {
+        auto linear = [] (juce::uint8 channel)
+        {
+            const double v = channel / 255.0;
+            return v <= 0.03928 ? v / 12.92 : std::pow ((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear (c.getRed()) + 0.7152 * linear (c.getGreen()) + 0.0722 * linear (c.getBlue());
+    };
+    const double la = luminance (a), lb = luminance (b);
+    return (std::max (la, lb) + 0.05) / (std::min (la, lb) + 0.05);
+}
+
+double textContrast (const juce::Image& image, juce::Rectangle<int> area)
+{
+    area = area.getIntersection (image.getBounds());
+    std::map<juce::uint32, int> counts;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            ++counts[image.getPixelAt (x, y).getARGB()];
+    if (counts.empty())
+        return 1.0;
+    const auto background = juce::Colour (std::max_element (counts.begin(), counts.end(), [] (auto& a, auto& b)
+    {
+        return a.second < b.second;
+    })->first);
+    double most = 1.0;
+    for (const auto& [argb, count] : counts)
+        most = std::max (most, contrastRatio (background, juce::Colour (argb)));
+    return most;
 }
 
 juce::Rectangle<int> boundsOfPixels (const juce::Image& image, juce::Rectangle<int> area,

@@ -36,6 +36,15 @@ int countPixels (const juce::Image& image, juce::Rectangle<int> area,
 juce::Rectangle<int> boundsOfPixels (const juce::Image& image, juce::Rectangle<int> area,
                                      const std::function<bool (juce::Colour)>& predicate);
 
+/** The contrast ratio of two opaque colours as readability guidelines measure
+    it, from 1 (the same) to 21 (black on white); text needs 4.5. */
+double contrastRatio (juce::Colour a, juce::Colour b);
+
+/** How well the text in the area stands out: the contrast between the area's
+    most common colour (what is behind the text) and the pixel that differs
+    from it most (the text's own colour, where a glyph is solid). */
+double textContrast (const juce::Image& image, juce::Rectangle<int> area);
+
 /** Predicates for the helpers above. */
 std::function<bool (juce::Colour)> near (juce::Colour expected, int tolerance = 2);
 std::function<bool (juce::Colour)> differsFrom (juce::Colour background, int tolerance = 8);

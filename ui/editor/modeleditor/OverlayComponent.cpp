@@ -37,6 +37,8 @@ OverlayComponent::OverlayComponent()
 
     randomizeButton = std::make_unique<juce::ToggleButton> ("randomize");
     randomizeButton->setClickingTogglesState (false);
+    // The overlay is light: the caption takes the dark text of the light boxes.
+    randomizeButton->setColour (juce::ToggleButton::textColourId, juce::Colour (0xff292623));
     randomizeButton->addListener (this);
     addAndMakeVisible (*randomizeButton);
 

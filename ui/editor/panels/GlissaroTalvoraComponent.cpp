@@ -87,7 +87,8 @@ void GlissaroTalvoraComponent::resized()
     gainCaption->setBounds (236, 0, 51, 20);
     gainKnob->setBounds (241, 18, 42, 52);
     typeCaption->setBounds (289, 0, 80, 20);
-    modelBox->setBounds (291, 28, 76, 20);
+    // Wide enough for the longest model name: from the GAIN knob to the FREEZE switch.
+    modelBox->setBounds (285, 28, 96, 20);
     editButton->setBounds (304, 53, 60, 18);
     freezeCaption->setBounds (367, 0, 50, 20);
     freezeButton->setBounds (378, 25, 25, 25);

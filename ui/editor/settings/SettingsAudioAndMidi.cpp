@@ -29,6 +29,15 @@ SettingsAudioAndMidi::SettingsAudioAndMidi()
     addAndMakeVisible (*testToneButton);
     testToneButton->setBounds (157, 338, 150, 24);
 
+    noDeviceMessage = std::make_unique<juce::Label> ("no device",
+        "No audio output device is open, so nothing can be heard. Connect one, or choose "
+        "another audio device or output below.");
+    setUpCaption (*noDeviceMessage, 13.0f, juce::Justification::centredLeft);
+    noDeviceMessage->setColour (juce::Label::textColourId, juce::Colours::white);
+    noDeviceMessage->setMinimumHorizontalScale (1.0f);
+    addChildComponent (*noDeviceMessage);
+    noDeviceMessage->setBounds (57, 8, 486, 36);
+
     setSize (600, 400);
 }
 
@@ -64,6 +73,7 @@ void SettingsAudioAndMidi::update()
     testToneButton->setToggleState (GlobalSettings::testTone.load(), juce::dontSendNotification);
 
     auto* manager = engine != nullptr ? engine->deviceManager.get() : nullptr;
+    noDeviceMessage->setVisible (manager != nullptr && manager->getCurrentAudioDevice() == nullptr);
     if (manager == nullptr)
     {
         deviceTypeBox->setEnabled (false);

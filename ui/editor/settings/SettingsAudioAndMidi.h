@@ -16,7 +16,8 @@ class MMidiInputListBox;
     inputs and the test tone. Every change the device manager accepts is
     saved to the device-state file at once; one it refuses is shown to the
     user and not saved. Without a device manager (the plug-in) the device box
-    shows "Host", disabled, and changes do nothing. */
+    shows "Host", disabled, and changes do nothing. While no output device is
+    open the page says so above the boxes. */
 class SettingsAudioAndMidi : public juce::Component,
            public EngineBase,
            public MComboBox::Listener,
@@ -40,6 +41,8 @@ public:
     std::unique_ptr<MComboBox> deviceTypeBox, outputBox, sampleRateBox, bufferSizeBox;
     std::unique_ptr<MMidiInputListBox> midiInputList;
     std::unique_ptr<juce::ToggleButton> testToneButton;
+    /** Shown while the standalone program has no output device open. */
+    std::unique_ptr<juce::Label> noDeviceMessage;
 
 private:
     std::unique_ptr<juce::Label> makeCaption (const juce::String& text, int y);
