@@ -3,9 +3,9 @@
 // initial sound, and before every 64-sample block every one of the 128
 // slots moved a little (the wrapper reads each slot back as it writes it).
 // Prints the time of a block with and without the moves, and how many
-// blocks came out silent, for the clouds off and, with a state file that
-// switches them on, on:
-//   talvora_vst3_automation PATH.vst3 [CLOUDS.state]
+// blocks came out silent, for each state file given (talvora_bench_states
+// writes the initial sound with 16 voices, clouds off and on):
+//   talvora_vst3_automation PATH.vst3 STATE...
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
@@ -22,6 +22,9 @@ constexpr double rate = 44100.0;
 constexpr int blockSize = 64;
 constexpr int timedBlocks = 20000;
 constexpr int rounds = 5;
+/** The plug-in's own slots come first; the parameters after them stand for
+    the bypass and for MIDI controllers. */
+constexpr int numSlots = 128;
 
 struct Figures
 {
@@ -57,8 +60,8 @@ Figures measure (juce::AudioPluginInstance& instance)
 
     auto& parameters = instance.getParameters();
     std::vector<float> held;
-    for (auto* p : parameters)
-        held.push_back (p->getValue());
+    for (int slot = 0; slot < numSlots; ++slot)
+        held.push_back (parameters[slot]->getValue());
 
     Figures figures;
     auto run = [&] (bool automate)
@@ -67,7 +70,7 @@ Figures measure (juce::AudioPluginInstance& instance)
         for (int block = 0; block < timedBlocks; ++block)
         {
             if (automate)
-                for (int slot = 0; slot < parameters.size(); ++slot)
+                for (int slot = 0; slot < numSlots; ++slot)
                 {
                     // A move of a few thousandths around the value held, which
                     // never crosses a switch's or a selector's threshold.
@@ -114,9 +117,9 @@ bool loadState (juce::AudioPluginInstance& instance, const juce::File& file)
 
 int main (int argc, char** argv)
 {
-    if (argc != 2 && argc != 3)
+    if (argc < 3)
     {
-        std::fprintf (stderr, "usage: talvora_vst3_automation PATH.vst3 [CLOUDS.state]\n");
+        std::fprintf (stderr, "usage: talvora_vst3_automation PATH.vst3 STATE...\n");
         return 2;
     }
 
@@ -130,7 +133,7 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    for (int clouds = 0; clouds < argc - 1; ++clouds)
+    for (int arg = 2; arg < argc; ++arg)
     {
         juce::String error;
         auto instance = format.createInstanceFromDescription (*types[0], rate, blockSize, error);
@@ -139,15 +142,14 @@ int main (int argc, char** argv)
             std::fprintf (stderr, "cannot create the plug-in: %s\n", error.toRawUTF8());
             return 1;
         }
-        if (clouds == 1 && ! loadState (*instance, juce::File::getCurrentWorkingDirectory().getChildFile (argv[2])))
+        if (! loadState (*instance, juce::File::getCurrentWorkingDirectory().getChildFile (argv[arg])))
         {
-            std::fprintf (stderr, "cannot read %s\n", argv[2]);
+            std::fprintf (stderr, "cannot read %s\n", argv[arg]);
             return 1;
         }
         const auto f = measure (*instance);
-        std::printf ("clouds %s: plain block %.2f us, every slot moved %.2f us, ratio %.2f, silent blocks %d\n",
-                     clouds == 1 ? "on " : "off", f.plainMicros, f.automatedMicros, f.automatedMicros / f.plainMicros,
-                     f.silentBlocks);
+        std::printf ("%s: plain block %.2f us, every slot moved %.2f us, ratio %.2f, silent blocks %d\n",
+                     argv[arg], f.plainMicros, f.automatedMicros, f.automatedMicros / f.plainMicros, f.silentBlocks);
     }
     return 0;
 }
