@@ -8,6 +8,8 @@
 #include "engine/dsp/WavetableBank.h"
 
 #include <cmath>
+#include <limits>
+#include <utility>
 
 namespace talvora
 {
@@ -49,6 +51,8 @@ MEngine::MEngine (juce::AudioProcessor* owner, MillisecondClock& c)
     // The model table comes before the parameters: "Talv-Type" ranges over it.
     loadModels();
     createParameters();
+    publishedEngineValues.fill (std::numeric_limits<float>::quiet_NaN());   // every slot is normalised once
+    updatePublishedHostValues();
     scanInitialPresetFolder();
 }
 
@@ -140,6 +144,7 @@ void MEngine::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 
     passThroughKeyboardState (buffer, midi);
     processMidiBuffer (midi);
+    applyAudioThreadValues();
     FixedBufferSizeConverter::process (buffer);
     measureOutput (buffer);
     hostBlockCount.fetch_add (1);
@@ -162,6 +167,7 @@ void MEngine::processBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffe
 
     passThroughKeyboardState (buffer, midi);
     processMidiBuffer (midi);
+    applyAudioThreadValues();
     busy.exitBlock();
 }
 
@@ -293,8 +299,9 @@ void MEngine::processFixedBlock (float** channels, int numChannels, int numSampl
     applySustainRequest();
     // The flag first, then the sound: a writer publishes before it raises
     // the flag, so the copy taken here holds every change the flag stands for.
-    const bool changed = parametersChanged.exchange (0) != 0;
+    bool changed = parametersChanged.exchange (0) != 0;
     const auto& sound = getAudioSound().sound;
+    changed = std::exchange (audioValuesLaidOver, false) || changed;
     if (changed)
     {
         drive.setSettings (sound.drive);

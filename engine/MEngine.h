@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/AudioBusyGuard.h"
+#include "engine/AudioThreadValues.h"
 #include "engine/persistence/ContentFolders.h"
 #include "engine/midi/EditorMidiQueue.h"
 #include "engine/midi/MidiFilter.h"
@@ -419,15 +420,27 @@ private:
         static constexpr int noVoiceCount = -1000000;
     };
 
+    /** Whether the host values waiting at the gate go into the draft before
+        an edit (they came before it) or after it (a state load: they came
+        while it was read, and the host-value cache it restores must agree
+        with them). */
+    enum class WaitingValues
+    {
+        before,
+        after
+    };
     /** Inside the writers' gate: edit (SoundSnapshot& draft, WriteEffects&)
         changes the draft, which is then published; then the effects run. */
     template <typename Edit>
-    void editDraft (Edit&& edit)
+    void editDraft (Edit&& edit, WaitingValues waiting = WaitingValues::before)
     {
         WriteEffects effects;
         soundWriters.enter();
-        takePendingWrites (effects, everyWaitingValue);
+        if (waiting == WaitingValues::before)
+            takePendingWrites (effects, everyWaitingValue);
         edit (soundDraft, effects);
+        if (waiting == WaitingValues::after)
+            takePendingWrites (effects, everyWaitingValue);
         publishDraft();
         leaveSoundWriters (effects);
         runEffects (effects);
@@ -438,8 +451,16 @@ private:
     bool takePendingWrites (WriteEffects& effects, std::uint32_t maxValues);
     /** Any thread, never waiting: the waiting host values and tempo change
         are applied now when the gate is free, else by the writer inside (on
-        the audio thread, only a bounded few of them). */
+        the audio thread, its own values and a bounded few of the others). */
     void applyPendingWrites();
+    /** Audio thread, before a block's first render: its own values written
+        since the last block, and a few of the others that wait. */
+    void applyAudioThreadValues();
+    /** Inside the gate, after taking waiting values: publishes the draft when they changed it. */
+    void finishTaking (bool changed) noexcept;
+    /** Inside the gate: each automatable slot's normalised value in the
+        draft, for getParameter (which then reads one float). */
+    void updatePublishedHostValues() noexcept;
     /** The thread that runs the blocks (the last one that called process). */
     bool isAudioThread() const noexcept;
     void noteAudioThread() noexcept;
@@ -514,6 +535,17 @@ private:
     PublishedRecord<SoundSnapshot> publishedSound;
     /** Host values that came while another writer was inside. */
     PendingHostValues pendingHostValues;
+    /** Host values the audio thread wrote, until they are published. */
+    AudioThreadValues audioValues;
+    /** How far the audio thread's values are in audioSound (copied or laid over). */
+    std::uint32_t audioValuesInCopy = 0;
+    /** Audio thread: its values were laid over audioSound since the last block. */
+    bool audioValuesLaidOver = false;
+    /** What getParameter answers for an automatable slot: its normalised
+        value in the published sound. The engine values they were made from
+        are the writer's own (inside the gate). */
+    std::array<std::atomic<float>, numSlots> publishedHostValues {};
+    std::array<float, numSlots> publishedEngineValues {};
     /** The host tempo moved while the LFO is synced: the rate follows it. */
     std::atomic<bool> tempoChangePending { false };
     /** "Talv-Render" of the published sound, for the control generators. */

@@ -64,13 +64,11 @@ bool MEngine::isParameterAutomatable (int slot) const
 
 float MEngine::getParameter (int slot)
 {
+    // Hosts read back every slot they write: one float, kept up to date by
+    // whoever publishes the sound.
     if (! isParameterAutomatable (slot))
         return slot >= 0 && slot < numSlots ? hostValues[(size_t) slot].load() : 0.0f;
-
-    const auto& s = slots[(size_t) slot];
-    const auto sound = getSound();
-    const float value = readValue (sound, s.parameterId, getHostSubIndex (sound, s.parameterId));
-    return (float) normaliseValue (s.minimum, s.maximum, s.curve, value);
+    return publishedHostValues[(size_t) slot].load (std::memory_order_relaxed);
 }
 
 void MEngine::setParameter (int slot, float value)
@@ -91,8 +89,13 @@ void MEngine::setParameter (int slot, float value)
     }
 
     // Host writes come on any thread, the audio thread among them, so this
-    // never waits: the value is posted, and when another writer is inside
-    // the gate, that writer applies it before it leaves.
+    // never waits. The audio thread's values are applied at the start of its
+    // next block (hosts write many slots before each block), or by whoever
+    // holds the gate then. Another thread's value is posted, and when
+    // another writer is inside the gate, that writer applies it before it
+    // leaves.
+    if (isAudioThread() && audioValues.add (slot, value, pendingHostValues.stampLatest (slot)))
+        return;
     pendingHostValues.post (slot, value);
     applyPendingWrites();
 }

@@ -3,13 +3,19 @@
 // learn) change a draft one at a time behind a gate and publish it whole;
 // readers copy what was published. A writer that finds the gate taken never
 // waits on the audio thread's behalf: host values are left for the writer
-// inside, which applies them in the order they came. The audio thread's work
-// stays bounded whatever other threads post: it takes the gate once, applies
-// at most a few values that wait at that moment and leaves the rest to the
-// threads that post them or to the engine's timer.
+// inside, which applies them in the order they came, each slot's values in
+// the order of their posts. The audio thread keeps its own values for the
+// start of its next block, where it takes the gate once (ahead of writers
+// that wait), applies them and at most a few values of other threads, and
+// leaves the rest to the threads that post them or to the engine's timer.
+// Should another writer hold the gate then, that writer (or the timer)
+// applies the audio thread's values, and the audio thread lays them over its
+// own copy of the sound until they are published: a value it writes before a
+// block is in that block.
 
 #include "engine/MEngine.h"
 #include "engine/clouds/MTalvoraPool.h"
+#include "engine/parameters/UnitCurve.h"
 
 #include <thread>
 
@@ -19,8 +25,8 @@ namespace
 {
 /** Copies the audio thread tries before it keeps the copy it has for a block. */
 constexpr int audioReadAttempts = 4;
-/** The most waiting host values the audio thread applies at one write (its
-    own among them when no more wait before it). */
+/** The most waiting values of other threads the audio thread applies at the
+    start of a block (besides its own). */
 constexpr std::uint32_t audioTakeLimit = 64;
 /** How often a leaving writer takes the gate again for values posted meanwhile. */
 constexpr int maxLeaveRounds = 4;
@@ -38,13 +44,35 @@ void MEngine::noteAudioThread() noexcept
 
 const SoundSnapshot& MEngine::getAudioSound() noexcept
 {
+    // Read before the copy: the copy holds the audio thread's values
+    // published up to here.
+    const auto published = audioValues.getPublished();
     const auto count = publishedSound.getPublishCount();
     if (count != audioSoundCount)
     {
         if (publishedSound.tryRead (audioSound, audioReadAttempts))
+        {
             audioSoundCount = count;
+            audioValuesInCopy = published;
+        }
         else
+        {
             markParametersChanged();   // every voice takes the settings again once a copy succeeds
+        }
+    }
+
+    // The audio thread's values not yet published go over the copy.
+    const auto end = audioValues.getEnd();
+    if (end - audioValuesInCopy > AudioThreadValues::capacity)
+        audioValuesInCopy = end - AudioThreadValues::capacity;
+    for (; audioValuesInCopy != end; ++audioValuesInCopy)
+    {
+        const auto& entry = audioValues.at (audioValuesInCopy);
+        const auto& s = slots[(size_t) entry.slot];
+        WriteEffects ignored;   // the writer that applies the value to the draft runs them
+        writeSound (audioSound, s.parameterId, (float) denormaliseValue (s.minimum, s.maximum, s.curve, entry.value),
+                    getHostSubIndex (audioSound.sound, s.parameterId), true, ignored);
+        audioValuesLaidOver = true;
     }
     return audioSound;
 }
@@ -53,11 +81,46 @@ void MEngine::publishDraft() noexcept
 {
     publishedSound.publish (soundDraft);
     publishedRenderMs.store (soundDraft.sound.talvora.renderMs);
+    audioValues.markPublished();
+    updatePublishedHostValues();
+}
+
+void MEngine::updatePublishedHostValues() noexcept
+{
+    // Only slots whose engine value moved are normalised again.
+    const auto& sound = soundDraft.sound;
+    for (int slot = 0; slot < numSlots; ++slot)
+    {
+        const auto& s = slots[(size_t) slot];
+        if (s.isFree() || ! s.automatable)
+            continue;
+        const float value = readValue (sound, s.parameterId, getHostSubIndex (sound, s.parameterId));
+        if (value == publishedEngineValues[(size_t) slot])
+            continue;
+        publishedEngineValues[(size_t) slot] = value;
+        publishedHostValues[(size_t) slot].store ((float) normaliseValue (s.minimum, s.maximum, s.curve, value),
+                                                  std::memory_order_relaxed);
+    }
+}
+
+void MEngine::finishTaking (bool changed) noexcept
+{
+    if (changed)
+        publishDraft();
+    else
+        audioValues.markPublished();   // they changed nothing the copies do not hold
 }
 
 bool MEngine::takePendingWrites (WriteEffects& effects, std::uint32_t maxValues)
 {
     bool changed = false;
+    // The audio thread's values first: there are few of them, and it lays
+    // them over its copy until they are published.
+    audioValues.take ([&] (const AudioThreadValues::Entry& entry)
+    {
+        if (pendingHostValues.markApplied (entry.slot, entry.stamp))
+            changed = applyHostValue (entry.slot, entry.value, effects) || changed;
+    });
     pendingHostValues.take (maxValues, [&] (int slot, float value)
     {
         changed = applyHostValue (slot, value, effects) || changed;
@@ -75,15 +138,22 @@ bool MEngine::takePendingWrites (WriteEffects& effects, std::uint32_t maxValues)
 void MEngine::applyPendingWrites()
 {
     // Posted before the gate is tried: should another writer be inside, it
-    // sees the posted value when it leaves.
-    if (! soundWriters.tryEnter())
+    // sees the posted value when it leaves. The audio thread's stay is short
+    // and bounded, so it does not defer to a writer waiting for the gate.
+    const bool audio = isAudioThread();
+    if (! (audio ? soundWriters.tryEnterAhead() : soundWriters.tryEnter()))
         return;
 
     WriteEffects effects;
-    if (takePendingWrites (effects, isAudioThread() ? audioTakeLimit : everyWaitingValue))
-        publishDraft();
+    finishTaking (takePendingWrites (effects, audio ? audioTakeLimit : everyWaitingValue));
     leaveSoundWriters (effects);
     runEffects (effects);
+}
+
+void MEngine::applyAudioThreadValues()
+{
+    if (audioValues.any() || pendingHostValues.any() || tempoChangePending.load())
+        applyPendingWrites();
 }
 
 void MEngine::leaveSoundWriters (WriteEffects& effects)
@@ -98,11 +168,11 @@ void MEngine::leaveSoundWriters (WriteEffects& effects)
     for (int round = 0;; ++round)
     {
         soundWriters.exit();
-        if (isAudioThread() || round == maxLeaveRounds || ! (pendingHostValues.any() || tempoChangePending.load())
+        if (isAudioThread() || round == maxLeaveRounds
+            || ! (pendingHostValues.any() || audioValues.any() || tempoChangePending.load())
             || ! soundWriters.tryEnter())
             return;
-        if (takePendingWrites (effects, everyWaitingValue))
-            publishDraft();
+        finishTaking (takePendingWrites (effects, everyWaitingValue));
     }
 }
 

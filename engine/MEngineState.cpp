@@ -138,11 +138,15 @@ bool MEngine::readState (StateStream::Reader& in, StateReadContext& context)
         // The sections are read into the draft inside the writers' gate, so
         // whatever the stream leaves out keeps every value published before
         // (a host write meanwhile among them), and host writes that come
-        // during the read wait and are applied after it. The new sound is
-        // published whole, and the sounding voices take its Env-1 records at
-        // their next block (record 1, as a new note would).
+        // during the load wait and are applied after the read and after the
+        // host-value cache is restored, which then agrees with them. The new
+        // sound is published whole, and the sounding voices take its Env-1
+        // records at their next block (record 1, as a new note would).
         editDraft ([&] (SoundSnapshot& draft, WriteEffects&)
         {
+            if (hasHostValues)
+                for (size_t i = 0; i < hostValues.size(); ++i)
+                    hostValues[i].store (storedHostValues[i]);
             auto sections = sectionsStart;
             StateSections::read (sections, context, draft.sound, fields, storedModel);
             // The velocity curve follows the sensitivity read.
@@ -150,7 +154,7 @@ bool MEngine::readState (StateStream::Reader& in, StateReadContext& context)
             updateSyncedLfoRate (draft.sound);
             countEnvelopeChange (draft, 1);
             next = draft.sound;
-        });
+        }, WaitingValues::after);
         lfoSync.store (next.lfo[0].sync);
 
         const int model = next.talvora.modelIndex;
@@ -180,10 +184,6 @@ bool MEngine::readState (StateStream::Reader& in, StateReadContext& context)
     if (hasControllers)
         for (size_t i = 0; i < slots.size(); ++i)
             slots[i].midiController.store (controllers[i]);
-
-    if (hasHostValues)
-        for (size_t i = 0; i < hostValues.size(); ++i)
-            hostValues[i].store (storedHostValues[i]);
 
     // Every key's cloud renders again and sounding voices take the new
     // settings at their next block.

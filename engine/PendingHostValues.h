@@ -12,10 +12,19 @@ namespace talvora
     different slots may interact ("VCO-1 Wave" on Dirac switches oscillator 2
     off), so they are applied as they would have been with the gate free.
 
-    post never waits and allocates nothing, from any thread; take belongs to
-    the writer inside the gate. Should more values wait than the queue holds,
-    the latest value of each further slot waits beside it and follows once
-    the queue is empty: only then is the order between slots lost. */
+    post never waits and allocates nothing, from any thread; take and the
+    stamp queries belong to the writer inside the gate. Should more values
+    wait than the queue holds, the latest value of each further slot waits
+    beside it and follows once the queue is empty: only then is the order
+    between slots lost.
+
+    Every value is stamped when it is posted, one count per slot, so the
+    order of the values of one slot is the order of their posts, whatever
+    threads they came from. take passes on only a value newer than the last
+    one of its slot passed on or marked applied: one that waited behind newer
+    values (its poster stopped between claiming a cell and filling it, or it
+    queued while a newer one went past the full queue) is dropped, and no
+    slot ever goes back to an older value. */
 class PendingHostValues
 {
 public:
@@ -28,23 +37,51 @@ public:
             cells[i].sequence.store (i);
     }
 
-    void post (int slot, float value) noexcept
+    /** Posts a value; returns its stamp. */
+    std::uint32_t post (int slot, float value) noexcept
     {
-        // Once values overflow, later ones follow them until they are taken.
-        if (! overflowing() && tryQueue (slot, value))
-            return;
+        const auto stamp = stampLatest (slot);
 
-        // The value is in place before its flag: a writer that sees the flag reads it.
-        overflowValues[(size_t) slot].store (value);
+        // Once values overflow, later ones follow them until they are taken.
+        if (! overflowing() && tryQueue (slot, value, stamp))
+            return stamp;
+
+        // Only a newer value replaces one that waits there. The word is in
+        // place before its flag, so a taker that sees the flag reads it.
+        auto& waiting = overflowValues[(size_t) slot];
+        const auto word = overflowWord (stamp, value);
+        auto current = waiting.load();
+        while ((current == 0 || isNewer (stamp, stampOf (current))) && ! waiting.compare_exchange_weak (current, word)) {}
         overflowFlags[(size_t) slot / 64].fetch_or (std::uint64_t (1) << (slot % 64));
+        return stamp;
     }
 
     /** A value waits that the taker can take now. */
     bool any() const noexcept { return isReady (head.load()) || overflowing(); }
 
+    /** A stamp newer than every value of the slot posted so far. */
+    std::uint32_t stampLatest (int slot) noexcept { return stamps[(size_t) slot].fetch_add (1) + 1; }
+
+    /** Inside the gate: a value of the slot with this stamp is applied
+        without waiting here, unless a newer one was (false then); what waits
+        of that slot from before it is dropped. */
+    bool markApplied (int slot, std::uint32_t stamp) noexcept
+    {
+        if (! isNewest (slot, stamp))
+            return false;
+        lastTaken[(size_t) slot] = stamp;
+        return true;
+    }
+
+    /** Inside the gate: the stamp is newer than the last one taken or marked
+        applied for the slot. */
+    bool isNewest (int slot, std::uint32_t stamp) const noexcept { return isNewer (stamp, lastTaken[(size_t) slot]); }
+
     /** Calls take (slot, value) for the values waiting when it is called, in
         the order they came, at most maxValues of them; values that came when
-        the queue was full follow, in slot order, once the queue is empty. */
+        the queue was full follow, in slot order, once the queue is empty.
+        Values older than one already passed on for their slot are dropped
+        (they count towards maxValues all the same). */
     template <typename Take>
     void take (std::uint32_t maxValues, Take&& takeValue)
     {
@@ -55,22 +92,27 @@ public:
         {
             auto& cell = cells[position % capacity];
             const auto payload = cell.payload.load();
+            const auto stamp = cell.stamp.load();
             cell.sequence.store (position + capacity);
             head.store (position + 1);
-            takeValue ((int) (payload >> 32), toFloat ((std::uint32_t) payload));
+            passOn ((int) (payload >> 32), toFloat ((std::uint32_t) payload), stamp, takeValue);
         }
 
-        if (isReady (position) || ! overflowing())
+        // A cell claimed but not yet filled ends the queue for now; the
+        // overflowed values are taken past it all the same, since its value,
+        // when it comes, is dropped should it be the older.
+        if (taken >= maxValues || ! overflowing())
             return;
         for (size_t word = 0; word < overflowFlags.size(); ++word)
         {
-            auto waiting = overflowFlags[word].exchange (0);
-            while (waiting != 0)
+            auto flagged = overflowFlags[word].exchange (0);
+            while (flagged != 0)
             {
-                const int bit = __builtin_ctzll (waiting);
-                waiting &= waiting - 1;
+                const int bit = __builtin_ctzll (flagged);
+                flagged &= flagged - 1;
                 const int slot = (int) word * 64 + bit;
-                takeValue (slot, overflowValues[(size_t) slot].load());
+                if (const auto waiting = overflowValues[(size_t) slot].exchange (0); waiting != 0)
+                    passOn (slot, toFloat ((std::uint32_t) waiting), stampOf (waiting), takeValue);
             }
         }
     }
@@ -82,9 +124,17 @@ private:
     {
         std::atomic<std::uint32_t> sequence { 0 };
         std::atomic<std::uint64_t> payload { 0 };
+        std::atomic<std::uint32_t> stamp { 0 };
     };
 
-    bool tryQueue (int slot, float value) noexcept
+    template <typename Take>
+    void passOn (int slot, float value, std::uint32_t stamp, Take& takeValue)
+    {
+        if (markApplied (slot, stamp))
+            takeValue (slot, value);
+    }
+
+    bool tryQueue (int slot, float value, std::uint32_t stamp) noexcept
     {
         auto position = tail.load();
         for (;;)
@@ -101,6 +151,7 @@ private:
             if (tail.compare_exchange_weak (position, position + 1))
             {
                 cell.payload.store (((std::uint64_t) (std::uint32_t) slot << 32) | fromFloat (value));
+                cell.stamp.store (stamp);
                 cell.sequence.store (position + 1);
                 return true;
             }
@@ -113,6 +164,24 @@ private:
     }
 
     bool overflowing() const noexcept { return overflowFlags[0].load() != 0 || overflowFlags[1].load() != 0; }
+
+    /** Stamps are compared in 31 bits (what an overflowed value keeps of
+        its stamp), across their wrap: the stamps compared of one slot are
+        never 2^30 posts of that slot apart. */
+    static constexpr std::uint32_t stampMask = 0x7fffffffu;
+    static bool isNewer (std::uint32_t a, std::uint32_t b) noexcept
+    {
+        const auto ahead = (a - b) & stampMask;
+        return ahead != 0 && ahead <= (stampMask >> 1);
+    }
+
+    /** An overflowed value: a presence bit, 31 bits of stamp, the value; 0 is none. */
+    static std::uint64_t overflowWord (std::uint32_t stamp, float value) noexcept
+    {
+        return (std::uint64_t (1) << 63) | ((std::uint64_t) (stamp & stampMask) << 32) | fromFloat (value);
+    }
+
+    static std::uint32_t stampOf (std::uint64_t word) noexcept { return (std::uint32_t) (word >> 32) & stampMask; }
 
     static std::uint32_t fromFloat (float v) noexcept
     {
@@ -130,7 +199,11 @@ private:
 
     std::array<Cell, capacity> cells;
     std::atomic<std::uint32_t> head { 0 }, tail { 0 };
-    std::array<std::atomic<float>, numSlots> overflowValues {};
+    std::array<std::atomic<std::uint64_t>, numSlots> overflowValues {};
     std::array<std::atomic<std::uint64_t>, numSlots / 64> overflowFlags {};
+    /** The count of posts of each slot: the stamp of its latest value. */
+    std::array<std::atomic<std::uint32_t>, numSlots> stamps {};
+    /** The taker's own: the stamp of the last value of each slot passed on. */
+    std::array<std::uint32_t, numSlots> lastTaken {};
 };
 }

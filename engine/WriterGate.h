@@ -1,38 +1,59 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <thread>
+
+#if defined(__x86_64__) || defined(__i386__)
+ #include <immintrin.h>
+#endif
 
 namespace talvora
 {
 /** Lets one writer at a time change a record that is then published whole.
 
-    tryEnter never waits: the audio thread and host threads use it and leave
-    their change for the writer inside when the gate is taken. enter waits
-    until the gate is free and is for threads that may wait (the message
-    thread); the writer inside holds it only while it writes and publishes.
+    tryEnter and tryEnterAhead never wait: the audio thread and host threads
+    use them and leave their change for the writer inside when the gate is
+    taken. enter waits until the gate is free and is for threads that may
+    wait (the message thread); the writer inside holds it only while it
+    writes and publishes.
+
     A writer waiting in enter gets the next turn: while one waits, tryEnter
-    fails, so writers that never wait leave their change to it rather than
-    take the gate again and again before it. Not re-entrant. */
+    refuses a free gate, so writers that never wait leave their change to it
+    rather than take the gate again and again before it. A waiter whose
+    thread is not running cannot take the turn it is given, so the others
+    defer to it only for a bounded number of refusals (reset whenever a
+    waiter gets in). tryEnterAhead, for a writer whose stay is short and
+    bounded (the audio thread), never defers. Not re-entrant. */
 class WriterGate
 {
 public:
+    /** Refusals of a free gate for the sake of a waiting writer, at most,
+        before the others take it again. */
+    static constexpr int maxRefusals = 1024;
+
     bool tryEnter() noexcept
     {
-        return waiting.load() == 0 && take();
+        if (waiting.load() != 0 && ! held.load (std::memory_order_relaxed)
+            && refusals.fetch_add (1, std::memory_order_relaxed) < maxRefusals)
+            return false;
+        return take();
     }
+
+    bool tryEnterAhead() noexcept { return take(); }
 
     void enter() noexcept
     {
         waiting.fetch_add (1);
         // The writer inside leaves within microseconds unless its thread is
-        // preempted: spin (reading, so the writer inside keeps its cache line)
-        // before handing the processor over, so the turn is not lost to a
-        // scheduler round.
-        for (int spins = 0; held.load (std::memory_order_relaxed) || ! take(); ++spins)
-            if (spins >= spinsBeforeYield)
+        // preempted: spin for up to spinTime (reading, so the writer inside
+        // keeps its cache line, and pausing, so a hyper-thread sibling keeps
+        // the core) before handing the processor over between tries.
+        if (! spinToTake())
+            while (held.load (std::memory_order_relaxed) || ! take())
                 std::this_thread::yield();
         waiting.fetch_sub (1);
+        refusals.store (0, std::memory_order_relaxed);
     }
 
     void exit() noexcept { held.store (false); }
@@ -41,7 +62,34 @@ public:
     bool hasWaitingWriter() const noexcept { return waiting.load() != 0; }
 
 private:
-    static constexpr int spinsBeforeYield = 100000;
+    static constexpr std::chrono::microseconds spinTime { 50 };
+    /** Pauses between two looks at the clock. */
+    static constexpr int pausesPerLook = 64;
+
+    bool spinToTake() noexcept
+    {
+        const auto until = std::chrono::steady_clock::now() + spinTime;
+        for (;;)
+        {
+            for (int i = 0; i < pausesPerLook; ++i)
+            {
+                if (! held.load (std::memory_order_relaxed) && take())
+                    return true;
+                pause();
+            }
+            if (std::chrono::steady_clock::now() >= until)
+                return false;
+        }
+    }
+
+    static void pause() noexcept
+    {
+       #if defined(__x86_64__) || defined(__i386__)
+        _mm_pause();
+       #elif defined(__aarch64__)
+        asm volatile ("yield");
+       #endif
+    }
 
     bool take() noexcept
     {
@@ -51,5 +99,6 @@ private:
 
     std::atomic<bool> held { false };
     std::atomic<int> waiting { 0 };
+    std::atomic<int> refusals { 0 };
 };
 }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <set>
+#include <thread>
 #include <utility>
 
 using namespace talvora;
@@ -466,9 +467,11 @@ TEST (HostWrites, AWriteThatLeavesASwitchOrSelectorAsItWasNeitherResetsNorSilenc
     };
 
     using Write = std::function<void (float)>;
+    // On a host thread of its own: this thread plays the blocks, and the
+    // audio thread's own host values wait for its next block.
     const auto host = [&engine] (int id) -> Write
     {
-        return [&engine, slot = engine.getSlotIndex (id)] (float v) { engine.setParameter (slot, v); };
+        return [&engine, slot = engine.getSlotIndex (id)] (float v) { std::thread ([&] { engine.setParameter (slot, v); }).join(); };
     };
     const auto editor = [&engine] (int id) -> Write
     {

@@ -8,10 +8,16 @@
 #include "engine/PendingHostValues.h"
 #include "engine/WriterGate.h"
 #include "engine/parameters/ParameterId.h"
+#include "engine/parameters/UnitCurve.h"
+#include "engine/voices/SynthVoice.h"
+#include "engine/voices/VoiceManager.h"
 
 #include <gtest/gtest.h>
+#include <array>
 #include <atomic>
 #include <cstring>
+#include <iterator>
+#include <memory>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -73,6 +79,61 @@ void renderOneBlock (MEngine& engine)
 }
 
 constexpr int saw = 3, dirac = 11, off = 12;
+
+const SynthVoice& soundingVoice (MEngine& engine)
+{
+    auto& voices = engine.getVoiceManager();
+    for (int v = 1; v < voices.getNumAllocatedVoices(); ++v)
+        if (voices.getVoice (v)->isSounding())
+            return *voices.getVoice (v);
+    return *voices.getVoice (0);
+}
+
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr int scale = 8;   // the sanitizers run every step many times slower
+#else
+constexpr int scale = 1;
+#endif
+
+/** Writes of a few slots from many threads, one write of a slot at a time,
+    each a larger value than the one before: the order of a slot's values
+    in time is the order of their size. */
+template <size_t numSlots>
+class OrderedWrites
+{
+public:
+    static constexpr int maxWrites = 45000;
+
+    /** Writes the slot's next value through write (slot, value); false when
+        another thread writes that slot now or it had all its writes. */
+    template <typename Write>
+    bool tryWrite (int slot, Write&& write)
+    {
+        auto& busy = writing[(size_t) slot];
+        if (busy.exchange (true))
+            return false;
+        const int n = counts[(size_t) slot].load() + 1;
+        const bool written = n <= maxWrites;
+        if (written)
+        {
+            write (slot, valueOf (n));
+            last[(size_t) slot].store (valueOf (n));
+            counts[(size_t) slot].store (n);
+        }
+        busy.store (false);
+        return written;
+    }
+
+    float lastValue (int slot) const { return last[(size_t) slot].load(); }
+    int writes (int slot) const { return counts[(size_t) slot].load(); }
+
+private:
+    static float valueOf (int n) noexcept { return 0.05f + 0.00002f * (float) n; }
+
+    std::array<std::atomic<bool>, numSlots> writing {};
+    std::array<std::atomic<int>, numSlots> counts {};
+    std::array<std::atomic<float>, numSlots> last {};
+};
 }
 
 TEST (SoundWriters, WaitingHostValuesAreAppliedInTheOrderTheyCame)
@@ -108,7 +169,7 @@ TEST (SoundWriters, WaitingHostValuesAreAppliedInTheOrderTheyCame)
     }
 }
 
-TEST (SoundWriters, TheAudioThreadAppliesABoundedShareAndTheTimerTheRest)
+TEST (SoundWriters, TheAudioThreadAppliesItsOwnValuesAndABoundedShareAndTheTimerTheRest)
 {
     MEngine engine (nullptr);
     const int cutoff = engine.getSlotIndex (P::vcfCutoff);
@@ -127,24 +188,62 @@ TEST (SoundWriters, TheAudioThreadAppliesABoundedShareAndTheTimerTheRest)
         EXPECT_NE (engine.getCachedHostValue (cutoff), cutoffValue (posted - 1))
             << "the audio thread applied what was posted while it was inside";
 
-        // Its next write takes the gate once and applies only the first few
-        // that wait, in the order they came; its own value waits behind them.
+        // Its next block takes the gate once: its own value, then only the
+        // first few of the others that wait, in the order they came.
         audio = std::thread ([&]
         {
             renderOneBlock (engine);
             engine.setParameter (resonance, 0.75f);
+            renderOneBlock (engine);
         });
         audio.join();
         const float applied = engine.getCachedHostValue (cutoff);
         EXPECT_GT (applied, cutoffValue (0) - 0.0001f);
         EXPECT_LT (applied, cutoffValue (posted - 1) - 0.0001f);
-        EXPECT_NE (engine.getCachedHostValue (resonance), 0.75f);
+        EXPECT_EQ (engine.getCachedHostValue (resonance), 0.75f) << "the audio thread's own value waited";
     }
 
     // The message thread's timer applies what is left.
     engine.timerTick();
     EXPECT_EQ (engine.getCachedHostValue (cutoff), cutoffValue (posted - 1));
     EXPECT_EQ (engine.getCachedHostValue (resonance), 0.75f);
+}
+
+TEST (SoundWriters, AValueTheAudioThreadWritesBeforeABlockIsInThatBlock)
+{
+    // Whether the gate is free or another writer holds it all along, the
+    // sounding voice plays the cutoff written just before each block.
+    for (const bool held : { false, true })
+    {
+        MEngine engine (nullptr);
+        engine.prepare (44100.0, 64);
+        const int cutoff = engine.getSlotIndex (P::vcfCutoff);
+        const auto& s = engine.getSlot (cutoff);
+        int missed = 0;
+        std::thread audio ([&]
+        {
+            juce::AudioBuffer<float> buffer (2, 64);
+            juce::MidiBuffer midi;
+            midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+            engine.process (buffer, midi);
+            std::unique_ptr<HeldGate> gate;
+            if (held)
+                gate = std::make_unique<HeldGate> (engine);
+            for (int block = 0; block < 20; ++block)
+            {
+                const float value = 0.3f + 0.01f * (float) block;
+                engine.setParameter (cutoff, value);
+                engine.process (buffer, midi);
+                const auto expected = (float) denormaliseValue (s.minimum, s.maximum, s.curve, value);
+                if (soundingVoice (engine).getSettings().vcf.cutoffHz != expected)
+                    ++missed;
+            }
+        });
+        audio.join();
+        EXPECT_EQ (missed, 0) << "gate held: " << held;
+        engine.timerTick();
+        EXPECT_NEAR (engine.getParameter (cutoff), 0.49f, 0.0001f) << "gate held: " << held;
+    }
 }
 
 TEST (SoundWriters, AWriterThatWaitsGetsTheNextTurn)
@@ -186,39 +285,47 @@ TEST (SoundWriters, AWriterThatWaitsGetsTheNextTurn)
     gate.exit();
 }
 
-TEST (SoundWriters, AStateLoadKeepsAHostWriteToWhatItDoesNotRead)
+TEST (SoundWriters, AHostWriteThatWaitsForAStateLoadFollowsIt)
 {
-    // A state whose "Engine" section (mix, filter, drive) cannot be read.
+    // Whether or not the state's "Engine" section (mix, filter, drive) can be
+    // read, a host write that waited for the load is applied after it, and
+    // the host-value cache the load restores agrees with the sound.
     MEngine source (nullptr);
-    juce::MemoryBlock state;
-    source.saveStateToMemory (state);
-    auto* bytes = static_cast<char*> (state.getData());
-    bool mangled = false;
-    for (size_t i = 0; i + 6 <= state.getSize() && ! mangled; ++i)
+    juce::MemoryBlock whole;
+    source.saveStateToMemory (whole);
+    auto mangled = whole;
+    auto* bytes = static_cast<char*> (mangled.getData());
+    bool found = false;
+    for (size_t i = 0; i + 6 <= mangled.getSize() && ! found; ++i)
     {
         if (std::memcmp (bytes + i, "Engine", 6) == 0)
         {
             bytes[i + 5] = 'X';
-            mangled = true;
+            found = true;
         }
     }
-    ASSERT_TRUE (mangled);
+    ASSERT_TRUE (found);
 
-    MEngine engine (nullptr);
-    const int cutoff = engine.getSlotIndex (P::vcfCutoff);
-    const float written = 0.3f;
+    for (const auto* state : { &whole, &mangled })
     {
-        // The load starts while another writer holds the sound; the host
-        // writes while the load waits for it.
-        HeldGate gate (engine);
-        std::thread load ([&] { engine.loadStateFromMemory (state.getData(), (int) state.getSize()); });
-        while (! engine.isSoundWriterWaiting())
-            std::this_thread::yield();
-        engine.setParameter (cutoff, written);
-        gate.release();
-        load.join();
+        MEngine engine (nullptr);
+        const int cutoff = engine.getSlotIndex (P::vcfCutoff);
+        const float written = 0.3f;
+        {
+            // The load starts while another writer holds the sound; the host
+            // writes while the load waits for it.
+            HeldGate gate (engine);
+            std::thread load ([&] { engine.loadStateFromMemory (state->getData(), (int) state->getSize()); });
+            while (! engine.isSoundWriterWaiting())
+                std::this_thread::yield();
+            engine.setParameter (cutoff, written);
+            gate.release();
+            load.join();
+        }
+        const bool isWhole = state == &whole;
+        EXPECT_NEAR (engine.getParameter (cutoff), written, 0.0001f) << "whole state: " << isWhole;
+        EXPECT_NEAR (engine.getCachedHostValue (cutoff), written, 0.0001f) << "whole state: " << isWhole;
     }
-    EXPECT_NEAR (engine.getParameter (cutoff), written, 0.0001f) << "the load put back the cutoff it did not read";
 }
 
 TEST (PendingHostValues, TakesInOrderAtMostWhatIsAskedAndKeepsOverflowedValues)
@@ -252,4 +359,85 @@ TEST (PendingHostValues, TakesInOrderAtMostWhatIsAskedAndKeepsOverflowedValues)
     EXPECT_EQ (taken[PendingHostValues::capacity], std::make_pair (3, 3.0f));
     EXPECT_EQ (taken[PendingHostValues::capacity + 1], std::make_pair (9, 2.0f));
     EXPECT_FALSE (pending.any());
+}
+
+TEST (SoundWriters, EverySlotEndsOnItsLastValueWhoeverWroteIt)
+{
+    // Host threads, the message thread and the audio thread write the same
+    // slots, one write of a slot at a time; an observer checks that no
+    // slot's applied value goes back; once the writers stop, the next timer
+    // tick leaves every slot on its last value. A few rounds, each with an
+    // engine of its own.
+    const int idsWritten[] = { P::vcfCutoff, P::vcfResonance, P::vcfModLfo, P::dryWetMix, P::env1Attack, P::mainVolume };
+    constexpr int numWritten = (int) std::size (idsWritten);
+    using Writes = OrderedWrites<(size_t) numWritten>;
+    constexpr int hostThreads = 4;
+
+    for (int round = 0; round < 4; ++round)
+    {
+        MEngine engine (nullptr);
+        engine.prepare (44100.0, 64);
+        std::array<int, (size_t) numWritten> slotOf {};
+        for (int i = 0; i < numWritten; ++i)
+            slotOf[(size_t) i] = engine.getSlotIndex (idsWritten[i]);
+        auto hostWrite = [&] (int w, float value) { engine.setParameter (slotOf[(size_t) w], value); };
+
+        Writes writes;
+        std::atomic<bool> stop { false };
+        std::atomic<long> backwards { 0 };
+        std::vector<std::thread> threads;
+        for (int t = 0; t < hostThreads; ++t)
+            threads.emplace_back ([&, t]
+            {
+                for (int i = t; ! stop.load(); ++i)
+                    writes.tryWrite (i % numWritten, hostWrite);
+            });
+        threads.emplace_back ([&]
+        {
+            juce::AudioBuffer<float> buffer (2, 64);
+            juce::MidiBuffer midi;
+            for (int i = 0; ! stop.load(); ++i)
+            {
+                for (int w = 0; w < 4; ++w)
+                    writes.tryWrite ((i + w) % numWritten, hostWrite);
+                engine.process (buffer, midi);
+            }
+        });
+        threads.emplace_back ([&]
+        {
+            std::array<float, (size_t) numWritten> seen {};
+            while (! stop.load())
+                for (int w = 0; w < numWritten; ++w)
+                {
+                    const float value = engine.getCachedHostValue (slotOf[(size_t) w]);
+                    if (value < seen[(size_t) w])
+                        backwards.fetch_add (1);
+                    seen[(size_t) w] = value;
+                }
+        });
+
+        // This thread is the message thread: it writes and runs the timer's
+        // work until every slot had all its writes.
+        const int target = Writes::maxWrites / scale;
+        for (int i = 0;; ++i)
+        {
+            writes.tryWrite (i % numWritten, hostWrite);
+            if (i % 64 == 0)
+                engine.timerTick();
+            bool enough = true;
+            for (int w = 0; w < numWritten; ++w)
+                enough = enough && writes.writes (w) >= target;
+            if (enough)
+                break;
+        }
+        stop.store (true);
+        for (auto& t : threads)
+            t.join();
+        engine.timerTick();
+
+        EXPECT_EQ (backwards.load(), 0) << "round " << round;
+        for (int w = 0; w < numWritten; ++w)
+            EXPECT_EQ (engine.getCachedHostValue (slotOf[(size_t) w]), writes.lastValue (w))
+                << "slot " << slotOf[(size_t) w] << ", round " << round;
+    }
 }

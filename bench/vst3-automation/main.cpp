@@ -1,0 +1,155 @@
+// Host automation through the built VST3 plug-in, as a VST3 host sends it:
+// the plug-in loaded with JUCE's hosting classes, 16 held notes of the
+// initial sound, and before every 64-sample block every one of the 128
+// slots moved a little (the wrapper reads each slot back as it writes it).
+// Prints the time of a block with and without the moves, and how many
+// blocks came out silent, for each state file given (talvora_bench_states
+// writes the initial sound with 16 voices, clouds off and on):
+//   talvora_vst3_automation PATH.vst3 STATE...
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+namespace
+{
+constexpr double rate = 44100.0;
+constexpr int blockSize = 64;
+constexpr int timedBlocks = 20000;
+constexpr int rounds = 5;
+/** The plug-in's own slots come first; the parameters after them stand for
+    the bypass and for MIDI controllers. */
+constexpr int numSlots = 128;
+
+struct Figures
+{
+    double plainMicros = 0.0, automatedMicros = 0.0;
+    int silentBlocks = 0;
+};
+
+/** Median of the per-round means. */
+double median (std::vector<double> values)
+{
+    std::sort (values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+Figures measure (juce::AudioPluginInstance& instance)
+{
+    instance.setPlayConfigDetails (0, 2, rate, blockSize);
+    instance.prepareToPlay (rate, blockSize);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+
+    // Let the clouds render every key before the notes start.
+    for (int i = 0; i < 200; ++i)
+    {
+        buffer.clear();
+        instance.processBlock (buffer, midi);
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    }
+    for (int v = 0; v < 16; ++v)
+        midi.addEvent (juce::MidiMessage::noteOn (1, 40 + v * 2, (juce::uint8) 100), 0);
+    instance.processBlock (buffer, midi);
+    midi.clear();
+
+    auto& parameters = instance.getParameters();
+    std::vector<float> held;
+    for (int slot = 0; slot < numSlots; ++slot)
+        held.push_back (parameters[slot]->getValue());
+
+    Figures figures;
+    auto run = [&] (bool automate)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        for (int block = 0; block < timedBlocks; ++block)
+        {
+            if (automate)
+                for (int slot = 0; slot < numSlots; ++slot)
+                {
+                    // A move of a few thousandths around the value held, which
+                    // never crosses a switch's or a selector's threshold.
+                    const float base = held[(size_t) slot];
+                    const float move = 0.0005f * (float) ((block + slot) % 8);
+                    parameters[slot]->setValue (base > 0.5f ? base - move : base + move);
+                }
+            buffer.clear();
+            instance.processBlock (buffer, midi);
+            if (buffer.getMagnitude (0, blockSize) == 0.0f)
+                ++figures.silentBlocks;
+        }
+        const auto elapsed = std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - start);
+        return elapsed.count() / timedBlocks;
+    };
+
+    std::vector<double> plain, automated;
+    for (int r = 0; r < rounds; ++r)
+    {
+        plain.push_back (run (false));
+        automated.push_back (run (true));
+    }
+    figures.plainMicros = median (plain);
+    figures.automatedMicros = median (automated);
+    instance.releaseResources();
+    return figures;
+}
+
+bool loadState (juce::AudioPluginInstance& instance, const juce::File& file)
+{
+    juce::MemoryBlock state;
+    if (! file.loadFileAsData (state))
+        return false;
+    // A JUCE host keeps a VST3 plug-in's state as the component's stream in
+    // an XML wrapper; the file is that stream.
+    juce::XmlElement wrapper ("VST3PluginState");
+    wrapper.createNewChildElement ("IComponent")->addTextElement (state.toBase64Encoding());
+    juce::MemoryBlock hostState;
+    juce::AudioProcessor::copyXmlToBinary (wrapper, hostState);
+    instance.setStateInformation (hostState.getData(), (int) hostState.getSize());
+    return true;
+}
+}
+
+int main (int argc, char** argv)
+{
+    if (argc < 3)
+    {
+        std::fprintf (stderr, "usage: talvora_vst3_automation PATH.vst3 STATE...\n");
+        return 2;
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, juce::String::fromUTF8 (argv[1]));
+    if (types.isEmpty())
+    {
+        std::fprintf (stderr, "no plug-in found in %s\n", argv[1]);
+        return 1;
+    }
+
+    for (int arg = 2; arg < argc; ++arg)
+    {
+        juce::String error;
+        auto instance = format.createInstanceFromDescription (*types[0], rate, blockSize, error);
+        if (instance == nullptr)
+        {
+            std::fprintf (stderr, "cannot create the plug-in: %s\n", error.toRawUTF8());
+            return 1;
+        }
+        if (! loadState (*instance, juce::File::getCurrentWorkingDirectory().getChildFile (argv[arg])))
+        {
+            std::fprintf (stderr, "cannot read %s\n", argv[arg]);
+            return 1;
+        }
+        const auto f = measure (*instance);
+        std::printf ("%s: plain block %.2f us, every slot moved %.2f us, ratio %.2f, silent blocks %d\n",
+                     argv[arg], f.plainMicros, f.automatedMicros, f.automatedMicros / f.plainMicros, f.silentBlocks);
+    }
+    return 0;
+}
