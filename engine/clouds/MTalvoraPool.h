@@ -86,6 +86,8 @@ public:
         other key are called off; false: every key re-renders. */
     void requestRender (bool continuousChange) noexcept;
     void requestRenderAll() noexcept;
+    /** Starts the scheduler's next round now rather than after its wait. */
+    void wakeScheduler() noexcept { notify(); }
 
     //==========================================================================
     // Audio thread
