@@ -143,7 +143,7 @@ void MEngine::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
     // audio (after this block has faded out), and waits for the clouds.
     const bool resetDue = offline && talvoraResetPending.load();
     if (offline)
-        waitForOfflineClouds();
+        waitForOfflineClouds (midi);
 
     if (! busy.enterBlock (offline, resetDue))
     {
@@ -165,18 +165,26 @@ void MEngine::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
         resetTalvorasCounted();
 }
 
-void MEngine::waitForOfflineClouds()
+void MEngine::waitForOfflineClouds (const juce::MidiBuffer& midi)
 {
     if (! prepared)
         return;
-    // What a recent change scheduled is rendered now, and every render asked
-    // for is done before the block: a note then starts with its cloud ready
-    // whatever the machine's load.
+
+    // What a recent change scheduled is asked for now, so every change of
+    // the clouds' settings re-renders every key at its place in the audio;
+    // a key that starts in this block waits for its cloud. A render then
+    // always reads the settings of the last change before its note.
     requestStampedFullRender (true);
-    while (! pool->isSettled())
+    for (const auto metadata : midi)
     {
-        pool->wakeScheduler();
-        std::this_thread::sleep_for (std::chrono::microseconds (500));
+        const auto message = metadata.getMessage();
+        if (! message.isNoteOn())
+            continue;
+        while (! pool->isSettled (message.getNoteNumber()))
+        {
+            pool->wakeScheduler();
+            std::this_thread::sleep_for (std::chrono::microseconds (500));
+        }
     }
 }
 

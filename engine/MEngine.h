@@ -505,8 +505,9 @@ private:
     /** Stores the block's peaks for the meters; true when it is silent. */
     bool measureOutput (const juce::AudioBuffer<float>& buffer) noexcept;
     /** Offline render, before a block: the full re-render a change scheduled
-        is asked for at once, and every render asked for is waited for. */
-    void waitForOfflineClouds();
+        is asked for at once, and the clouds of the keys the block starts are
+        waited for. */
+    void waitForOfflineClouds (const juce::MidiBuffer& midi);
     void startTimerIfPossible();
     void stampRenderChange() noexcept;
 

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <iterator>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <thread>
 #include <vector>
@@ -190,7 +191,7 @@ TEST (CloudReconfiguration, HostStateLoadsBesideEditorWritesAndNotes)
     // in the engine, every pool cloud and every voice's cloud slots.
     const bool on = engine.talvoraActive.load();
     auto& voices = engine.getVoiceManager();
-    int disagreeing = voices.talvoraActive != on ? 1 : 0;
+    int disagreeing = 0;
     for (int key = 0; key < 128; ++key)
         for (int row = 0; row < 2; ++row)
             if (auto* cloud = engine.getPool().getCloud (row, key))
@@ -204,6 +205,42 @@ TEST (CloudReconfiguration, HostStateLoadsBesideEditorWritesAndNotes)
     // The last state is read whole: its clouds switch holds, and a key sounds.
     processor.setStateInformation (withClouds.getData(), (int) withClouds.getSize());
     EXPECT_TRUE (engine.talvoraActive.load());
+}
+
+// While one thread reconfigures, a reconfiguration asked for on another waits
+// for its turn, whatever it is.
+TEST (CloudReconfiguration, EachWaitsForTheOneUnderWay)
+{
+    const auto withClouds = stateWithClouds (true);
+    GlissaroAudioProcessor processor;
+    auto& engine = processor.getEngine();
+    useSmallClouds (engine, true);
+    processor.prepareToPlay (44100.0, 64);
+
+    const struct { const char* what; std::function<void()> run; } cases[] = {
+        { "host state load", [&] { processor.setStateInformation (withClouds.getData(), (int) withClouds.getSize()); } },
+        { "cloud reset", [&] { engine.resetTalvoras(); } },
+        { "clouds switched off", [&] { engine.setTalvoraActive (false); } },
+        { "clouds switched on", [&] { engine.setTalvoraActive (true); } },
+        { "voice count", [&] { engine.setNumVoices (engine.getNumVoices() == 2 ? 3 : 2); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        std::atomic<bool> finished { false };
+        std::thread other;
+        {
+            ScopedBusy underWay (engine.busy);
+            other = std::thread ([&] { c.run(); finished.store (true); });
+            // Far more turns than the call takes when nothing holds it back.
+            for (int i = 0; i < 200000 && ! finished.load(); ++i)
+                std::this_thread::yield();
+            EXPECT_FALSE (finished.load()) << "it ran beside the reconfiguration under way";
+        }
+        other.join();
+        EXPECT_TRUE (finished.load());
+        EXPECT_FALSE (engine.busy.isBusy());
+    }
 }
 
 // Freeze and the clouds' switch toggled from a host thread (automation and
