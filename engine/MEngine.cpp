@@ -116,7 +116,11 @@ void MEngine::prepare (double newRate, int newBlockSize)
 
     if (pool != nullptr)
     {
-        resetTalvoras();
+        {
+            // Every cloud starts again at the new rate, the clouds on or off.
+            ScopedBusy scopedBusy (busy);
+            resetClouds();
+        }
         if (talvoraActive.load())
             pool->requestRenderAll();
     }

@@ -28,10 +28,13 @@ void MEngine::resetTalvoras()
 {
     sendChangeMessage();
     ScopedTurn turn (busy);
-    // Switched-off clouds sound nowhere, so the audio goes on: switching
-    // them on resets them all.
+    // Switched-off clouds sound nowhere, so the audio goes on: only the
+    // renders are redone, and switching the clouds on resets them all.
     if (! talvoraActive.load())
+    {
+        pool->resetAll (false);
         return;
+    }
 
     ScopedBusy scopedBusy (busy);
     resetClouds();
