@@ -7,6 +7,7 @@
 #include "engine/dsp/FactorySamples.h"
 #include "engine/dsp/WavetableBank.h"
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -80,9 +81,13 @@ void MEngine::prepare (double newRate, int newBlockSize)
     const bool rateChanged = ! prepared || (float) newRate != sampleRate.load();
     if (rateChanged)
     {
-        // No render may read the rate or the wavetables while they change:
-        // the pool drains its worker first and queues nothing until then.
+        // A reconfiguration like any other (a host may prepare on one thread
+        // while the editor resets the clouds on another). No render may read
+        // the rate or the wavetables while they change: the pool drains its
+        // worker first and queues nothing until then.
+        ScopedBusy scopedBusy (busy);
         MTalvoraPool::RenderHold renderHold (*pool);
+        busy.setFadeSamples ((int) (newRate * fadeMilliseconds / 1000.0));
         sampleRate.store ((float) newRate);
         masterGainRamp.samplesPerMs = (float) (newRate / 1000.0);
         midiCollector.reset (newRate);
@@ -115,7 +120,11 @@ void MEngine::prepare (double newRate, int newBlockSize)
 
     if (pool != nullptr)
     {
-        resetTalvoras();
+        {
+            // Every cloud starts again at the new rate, the clouds on or off.
+            ScopedBusy scopedBusy (busy);
+            resetClouds();
+        }
         if (talvoraActive.load())
             pool->requestRenderAll();
     }
@@ -135,7 +144,16 @@ void MEngine::startTimerIfPossible()
 void MEngine::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     noteAudioThread();
-    if (! busy.enterBlock())
+    const bool offline = processor != nullptr && processor->isNonRealtime();
+    renderingOffline.store (offline);
+    // An offline render is the same every time: it carries out the cloud
+    // reset that host automation asked for itself, at this point of the
+    // audio (after this block has faded out), and waits for the clouds.
+    const bool resetDue = offline && talvoraResetPending.load();
+    if (offline)
+        waitForOfflineClouds (midi);
+
+    if (! busy.enterBlock (offline, resetDue))
     {
         buffer.clear();
         holdBackMidi (midi);
@@ -146,10 +164,37 @@ void MEngine::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
     processMidiBuffer (midi);
     applyAudioThreadValues();
     FixedBufferSizeConverter::process (buffer);
-    measureOutput (buffer);
+    busy.fadeBlock (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples());
+    const bool silent = measureOutput (buffer);
     hostBlockCount.fetch_add (1);
+    const bool fadedOut = busy.isFadedOut();
+    busy.exitBlock (silent);
 
-    busy.exitBlock();
+    if (resetDue && fadedOut && talvoraResetPending.exchange (false))
+        resetTalvorasCounted();
+}
+
+void MEngine::waitForOfflineClouds (const juce::MidiBuffer& midi)
+{
+    if (! prepared)
+        return;
+
+    // What a recent change scheduled is asked for now, so every change of
+    // the clouds' settings re-renders every key at its place in the audio;
+    // a key that starts in this block waits for its cloud. A render then
+    // always reads the settings of the last change before its note.
+    requestStampedFullRender (true);
+    for (const auto metadata : midi)
+    {
+        const auto message = metadata.getMessage();
+        if (! message.isNoteOn())
+            continue;
+        while (! pool->isSettled (message.getNoteNumber()))
+        {
+            pool->wakeScheduler();
+            std::this_thread::sleep_for (std::chrono::microseconds (500));
+        }
+    }
 }
 
 void MEngine::processBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -168,7 +213,7 @@ void MEngine::processBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffe
     passThroughKeyboardState (buffer, midi);
     processMidiBuffer (midi);
     applyAudioThreadValues();
-    busy.exitBlock();
+    busy.exitBlock (true);
 }
 
 namespace
@@ -253,14 +298,19 @@ void MEngine::handleMidiMessage (const juce::MidiMessage& message)
     filterMidiMessage (message, *this);
 }
 
-void MEngine::measureOutput (const juce::AudioBuffer<float>& buffer) noexcept
+bool MEngine::measureOutput (const juce::AudioBuffer<float>& buffer) noexcept
 {
+    // Below this the output counts as silent: a reconfiguration needs no fade.
+    constexpr float silentPeak = 1.0e-6f;
+    bool silent = true;
     const int channels = juce::jmin (2, buffer.getNumChannels());
     for (int ch = 0; ch < channels; ++ch)
     {
         const float peak = buffer.hasBeenCleared() ? 0.0f : buffer.getMagnitude (ch, 0, buffer.getNumSamples());
         outputLevel[(size_t) ch].store (peak);
+        silent = silent && ! (peak > silentPeak);
     }
+    return silent;
 }
 
 void MEngine::audioDeviceIOCallbackWithContext (const float* const*, int,
@@ -353,6 +403,14 @@ void MEngine::timerTick()
     // host automation or MIDI learn asked for on the audio thread are carried
     // out here, on the message thread.
     applyPendingWrites();
+    // An offline render carries out the cloud resets and full re-renders
+    // itself, at their place in the audio.
+    if (renderingOffline.load())
+    {
+        if (changeMessagePending.exchange (false))
+            postChangeMessage();
+        return;
+    }
     runDeferredWork();
     requestStampedFullRender (false);
 }
@@ -378,6 +436,7 @@ void MEngine::setNumVoices (int n)
 {
     // A count that leaves the polyphony as it is (more voices than are
     // allocated, say) changes nothing and keeps the audio running.
+    ScopedTurn turn (busy);
     const int newPolyphony = juce::jmax (1, polyphonyFor (n));
     if (newPolyphony == voiceManager->polyphony)
         return;

@@ -116,10 +116,13 @@ public:
     float getCachedHostValue (int slot) const noexcept { return hostValues[(size_t) slot].load(); }
 
     //==========================================================================
-    // Engine operations (message thread)
+    // Engine operations (the message thread, a host thread's state load):
+    // reconfigurations of voices and clouds take turns, never under a block.
     void setNumVoices (int n);
     int getNumVoices() const noexcept;
     void setTalvoraActive (bool on);
+    /** Resets every cloud to the current settings; nothing while the clouds
+        are switched off (nothing sounds from them then). */
     void resetTalvoras();
     void markParametersChanged() noexcept { parametersChanged.store (1); }
 
@@ -491,10 +494,16 @@ private:
     void requestTalvoraReset (bool deferred);
     void postChangeMessage();
     void resetTalvorasCounted();
+    /** Inside a reconfiguration: the pool's clouds and the voices' rings. */
+    void resetClouds();
     /** Inside the gate: sounding voices take Env-1 record `record` at their
         next block: record 0 after an edit, record 1 after a state is read. */
     void countEnvelopeChange (SoundSnapshot& draft, int record) noexcept;
 
+    /** The output fades to the silence of a reconfiguration and back over this long. */
+    static constexpr double fadeMilliseconds = 5.0;
+    /** The last block was rendered offline (the processor's non-real-time mode). */
+    std::atomic<bool> renderingOffline { false };
     std::atomic<bool> changeMessagePending { false };
     std::atomic<bool> talvoraResetPending { false };
     /** -1 none, else the pedal state (0 up, 1 down) the audio thread is to take. */
@@ -518,7 +527,12 @@ private:
 
     void passThroughKeyboardState (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
     void holdBackMidi (juce::MidiBuffer& midi) noexcept;
-    void measureOutput (const juce::AudioBuffer<float>& buffer) noexcept;
+    /** Stores the block's peaks for the meters; true when it is silent. */
+    bool measureOutput (const juce::AudioBuffer<float>& buffer) noexcept;
+    /** Offline render, before a block: the full re-render a change scheduled
+        is asked for at once, and the clouds of the keys the block starts are
+        waited for. */
+    void waitForOfflineClouds (const juce::MidiBuffer& midi);
     void startTimerIfPossible();
     void stampRenderChange() noexcept;
 

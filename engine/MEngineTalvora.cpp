@@ -10,21 +10,38 @@ namespace talvora
 
 void MEngine::setTalvoraActive (bool on)
 {
+    // Reconfigurations take turns, so the switch is read and changed by one
+    // of them at a time.
+    ScopedTurn turn (busy);
     if (on == talvoraActive.load())
         return;
 
-    talvoraActive.store (on);
     ScopedBusy scopedBusy (busy);
+    talvoraActive.store (on);
     // The pool waits for its renders before any cloud changes.
     pool->setActive (on);
     voiceManager->setTalvoraActive (on);
-    resetTalvoras();
+    resetClouds();
 }
 
 void MEngine::resetTalvoras()
 {
     sendChangeMessage();
+    ScopedTurn turn (busy);
+    // Switched-off clouds sound nowhere, so the audio goes on: only the
+    // renders are redone, and switching the clouds on resets them all.
+    if (! talvoraActive.load())
+    {
+        pool->resetAll (false);
+        return;
+    }
+
     ScopedBusy scopedBusy (busy);
+    resetClouds();
+}
+
+void MEngine::resetClouds()
+{
     // Queued and running renders leave the worker (and finished ones not yet
     // swapped in are discarded) before any cloud is reset.
     pool->resetAll();

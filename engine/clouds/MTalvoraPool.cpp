@@ -74,7 +74,7 @@ void MTalvoraPool::deleteClouds()
         delete old[i];
 }
 
-void MTalvoraPool::resetAll()
+void MTalvoraPool::resetAll (bool playable)
 {
     std::lock_guard<std::mutex> lock (scheduleLock);
     waitForAllLocked (true);
@@ -86,9 +86,9 @@ void MTalvoraPool::resetAll()
         // A voice still copying blocks reads the playable cloud's stores, which
         // must stay unchanged (a reset may reallocate them): that cloud keeps
         // its content until a re-render is swapped in after the copy.
-        auto* playable = clouds[0][(size_t) key].load();
-        if (playable != nullptr && ! isVoiceCopying (key))
-            playable->reset();
+        auto* current = clouds[0][(size_t) key].load();
+        if (playable && current != nullptr && ! isVoiceCopying (key))
+            current->reset();
     }
 }
 

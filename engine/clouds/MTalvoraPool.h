@@ -49,8 +49,10 @@ public:
     void createTalvoras();
     /** Waits for queued and running renders, then resets every cloud to the
         engine's current settings without rendering; a playable cloud that a
-        voice still copies from is left as it is. Call with the engine busy. */
-    void resetAll();
+        voice still copies from is left as it is. Call with the engine busy.
+        playable false: the playable clouds are left alone (notes may start
+        from them meanwhile), so the engine need not be busy. */
+    void resetAll (bool playable = true);
     /** Sets every cloud's "Talv-Active" flag (after waiting for every render). */
     void setActive (bool on);
     /** Call inside a RenderHold (the worker must be drained). */
@@ -86,6 +88,8 @@ public:
         other key are called off; false: every key re-renders. */
     void requestRender (bool continuousChange) noexcept;
     void requestRenderAll() noexcept;
+    /** Starts the scheduler's next round now rather than after its wait. */
+    void wakeScheduler() noexcept { notify(); }
 
     //==========================================================================
     // Audio thread
