@@ -188,8 +188,9 @@ bool MEngine::readState (StateStream::Reader& in, StateReadContext& context)
             hostValues[i].store (storedHostValues[i]);
 
     // Every key's cloud renders again and sounding voices take the new
-    // settings at their next block.
+    // settings at their next block; the drive takes the new sound's at once.
     setValueNotifyingHost (ParameterId::renderRequest, 0.0f, 0);
+    drive.takeNextSettingsAtOnce();
     markParametersChanged();
     // The editor re-reads the new sound now: the message goes out whether or
     // not audio runs (the engine's timer, which passes on the audio side's
