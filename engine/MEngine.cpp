@@ -354,6 +354,10 @@ void MEngine::processFixedBlock (float** channels, int numChannels, int numSampl
     changed = std::exchange (audioValuesLaidOver, false) || changed;
     if (changed)
     {
+        // Switched on, the drive starts at its value: the value it stood at
+        // when last on (or a fresh instance's 0) means nothing any more.
+        if (sound.drive.active && ! drive.isActive())
+            drive.takeNextSettingsAtOnce();
         drive.setSettings (sound.drive);
         voiceManager->markParametersChanged();
     }

@@ -133,6 +133,50 @@ TEST (FactoryBank, APresetIsPlayedAsAfterTheEngineHasSettledFromItsLoadWithTheCl
             ASSERT_EQ (played.getSample (ch, i), settled.getSample (ch, i)) << "channel " << ch << ", sample " << i;
 }
 
+TEST (FactoryBank, ADrivePresetsFirstChordPeaksAsAChordHalfASecondLater)
+{
+    // The drive of a fresh instance is 0: a drive that glided from there
+    // played the chord right after the load through a far lower drive
+    // (unclipped, 5 to 8 dB hotter) than every chord after it.
+    BuiltBank bank;
+    ASSERT_TRUE (bank.root.isReady());
+    juce::Array<juce::File> drivePresets;
+    {
+        ManualClock clock;
+        MEngine probe { nullptr, clock };
+        for (const auto& preset : BankRender::listPresets (bank.presets))
+            if (probe.loadPresetFile (preset) && probe.getSound().drive.active)
+                drivePresets.add (preset);
+    }
+    EXPECT_GE (drivePresets.size(), 3);
+
+    const double chordAt[] = { 0.0, 0.5 };
+    for (const auto& preset : drivePresets)
+    {
+        SCOPED_TRACE (preset.getFileName().toStdString());
+        float peakDb[2] {};
+        for (int take = 0; take < 2; ++take)
+        {
+            RenderOptions options;
+            options.sampleRate = BankRender::sampleRate;
+            options.seconds = chordAt[take] + 0.5;
+            options.waitClouds = true;
+            for (int key : { 48, 55, 60, 64, 67, 72 })
+                options.notes.push_back ({ key, chordAt[take], 0.3, 127 });
+
+            juce::AudioBuffer<float> audio;
+            juce::String error;
+            ASSERT_TRUE (OfflineRenderer::render (options, audio, error, [&] (GlissaroAudioProcessor& processor)
+            {
+                EXPECT_TRUE (processor.getEngine().loadPresetFile (preset));
+            })) << error;
+            const int from = (int) (chordAt[take] * options.sampleRate);
+            peakDb[take] = juce::Decibels::gainToDecibels (audio.getMagnitude (from, audio.getNumSamples() - from));
+        }
+        EXPECT_NEAR (peakDb[0], peakDb[1], 0.5f) << "the chord right after the load against one 0.5 s later";
+    }
+}
+
 TEST (FactoryBank, EveryModelIsInTheTableAndAPresetThatNamesOnePlaysItsTimes)
 {
     BuiltBank bank;

@@ -51,9 +51,10 @@ TEST (StandaloneDeviceCallback, PlaysTheInputsNotesAtTheDeviceRateAndClipsAtTheD
     EXPECT_EQ (engine.getSampleRate(), 48000.0);
     EXPECT_EQ (engine.blockSize, 256);
 
-    // As loud as the sound gets: full drive, +6 dB, a chord of eight notes.
+    // As loud as the sound gets: a low drive (its dry and driven paths add
+    // up, where a high drive clips and scales down), +6 dB, a chord of eight notes.
     engine.setValue (104, 1.0f, 0);
-    engine.setValue (105, 100.0f, 0);
+    engine.setValue (105, 10.0f, 0);
     engine.setValue (4, 6.0f, 0);
     for (int note = 48; note < 72; note += 3)
     {

@@ -632,3 +632,75 @@ TEST (SynthVoiceRefresh, WhileTheCloudsAreOffASlotNotesTheirSettingsAndTakesThem
     EXPECT_EQ (playing.getSettings().density, 4);
     EXPECT_EQ (playing.getOutputGain().target, MTalvora::densityGain (4, playing.getSettings().windowed, false));
 }
+
+// A key pressed before its cloud has rendered (just after the clouds came on,
+// were reset or a sound was chosen) takes the cloud as soon as its render is
+// swapped in, faded in over 10 ms like a fresh note's: a cloud-only frozen
+// sound reaches the level of a note started on the rendered cloud, where it
+// would otherwise stay silent for the whole note.
+TEST (SynthVoiceCloud, ANoteStartedBeforeItsCloudRenderedTakesItOnceItIs)
+{
+    constexpr double rate = 44100.0;
+    constexpr int key = 60;
+    ManualClock clock;
+    MEngine engine { nullptr, clock };
+    engine.changeNumberOfKeys (25);
+    engine.changeSound ([] (SoundSettings& s)
+    {
+        sineSound (s);          // a flat Env-1
+        s.mix.dryGain = 0.0f;   // the cloud alone
+    });
+    engine.setValue (ParameterId::talvRender, 400.0f, 0);   // sounds from the note's first block
+    engine.setValue (ParameterId::talvSize, 10.0f, 0);
+    engine.setValue (ParameterId::talvFreeze, 1.0f, 0);
+    engine.setTalvoraActive (true);
+    engine.prepare (rate, 64);
+    auto& pool = engine.getPool();
+
+    auto waitUntil = [] (const std::function<bool()>& done)
+    {
+        // Bounded far above what a render of 400 ms takes; only a hang ends it.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (120);
+        while (! done() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        return done();
+    };
+    std::vector<float> out;
+    auto renderBlocks = [&] (int blocks, bool noteOn)
+    {
+        for (int b = 0; b < blocks; ++b)
+        {
+            juce::MidiBuffer midi;
+            if (noteOn && b == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, key, (juce::uint8) 100), 0);
+            juce::AudioBuffer<float> buffer (2, 64);
+            engine.process (buffer, midi);
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 64);
+        }
+    };
+    const int fadeBlocks = (int) std::ceil (0.010 * rate / 64.0) + 1;
+    const int windowBlocks = 40;
+    auto windowRms = [&] (size_t fromBlock) { return rms (out.data() + fromBlock * 64, windowBlocks * 64); };
+
+    // The reference: the note on its rendered cloud, from its first block.
+    ASSERT_TRUE (waitUntil ([&] { return pool.isSettled(); }));
+    renderBlocks (fadeBlocks + windowBlocks, true);
+    const double reference = windowRms ((size_t) fadeBlocks);
+    ASSERT_GT (reference, 0.01);
+    engine.getVoiceManager().stopVoices (0);
+
+    // The clouds are reset and nothing renders while the note starts.
+    engine.resetTalvoras();
+    out.clear();
+    renderBlocks (20, true);
+    EXPECT_LT (rms (out.data(), (int) out.size()), 1.0e-6) << "no rendered cloud yet, nothing to hear";
+
+    // The render finishes and is swapped in at the next block.
+    pool.requestRenderAll();
+    ASSERT_TRUE (waitUntil ([&] { return pool.getCloud (1, key)->jobState.load() == MTalvora::rendered; }));
+    out.clear();
+    renderBlocks (fadeBlocks + windowBlocks, false);
+    EXPECT_LT (std::abs (out[0]), 0.01f) << "the cloud fades in";
+    EXPECT_NEAR (toDecibels (windowRms ((size_t) fadeBlocks) / reference), 0.0, 1.0)
+        << "the note reaches its level within 10 ms of the render";
+}

@@ -202,6 +202,7 @@ void MTalvora::reset()
     // No stop-flag test here: the thread pool leaves that flag set on every job
     // it has let go of, so it would turn every later reset into a no-op. The
     // job itself tests the flag before it resets.
+    holdsRender.store (false);
     const float rate = getSampleRate();
 
     if (active.load())
@@ -356,7 +357,9 @@ juce::ThreadPoolJob::JobStatus MTalvora::runJob()
         engine.requestChangeMessageFromAnyThread();
 
     // A render cut short is stale: idle, never rendered.
-    jobState.store (complete && ! shouldStopRendering() ? rendered : idle);
+    const bool finished = complete && ! shouldStopRendering();
+    holdsRender.store (finished);
+    jobState.store (finished ? rendered : idle);
     return jobHasFinished;
 }
 

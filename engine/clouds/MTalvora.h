@@ -73,6 +73,9 @@ public:
 
     std::atomic<int> jobState { idle };
     std::atomic<int> renderRequests { 0 };
+    /** A finished render since the last reset: a note playing the cloud
+        sounds complete. Set by the worker, cleared by reset. */
+    std::atomic<bool> holdsRender { false };
     /** Calls the render off from any thread without a lock (the thread pool's
         own stop signal runs the job's listeners under a lock): a queued render
         is skipped and a running one ends, both idle. Cleared when queued. */

@@ -316,7 +316,9 @@ void MTalvoraPool::takePendingRequest (const std::array<int, numKeys>& order) no
 
         if (request == everyKeyRequest || i < continuousKeys)
         {
-            cloud->renderRequests.fetch_add (1);
+            if (auto* hook = requestHook.load())
+                hook->requestReaching (order[(size_t) i]);
+            askToRender (order[(size_t) i], *cloud);
         }
         else
         {
@@ -325,6 +327,34 @@ void MTalvoraPool::takePendingRequest (const std::array<int, numKeys>& order) no
         }
     }
     takingRequest.fetch_sub (1);
+}
+
+void MTalvoraPool::askToRender (int key, MTalvora& cloud) noexcept
+{
+    // The audio thread may swap the cloud into the playable row meanwhile. The
+    // swap claims the cloud's state before it carries its requests over, so a
+    // request added before the claim travels with them. One added after it
+    // would stay on the playable cloud: it is taken off there (requests on a
+    // playable cloud mean nothing, and any number of them is one render) and
+    // asked of the cloud that now renders, once the swap has put that one in
+    // place, a few instructions later.
+    for (auto* target = &cloud;;)
+    {
+        target->renderRequests.fetch_add (1);
+        if (target->jobState.load() != MTalvora::current)
+            return;
+        target->renderRequests.store (0);
+
+        auto* next = clouds[1][(size_t) key].load();
+        while (next == target)
+        {
+            std::this_thread::yield();
+            next = clouds[1][(size_t) key].load();
+        }
+        if (next == nullptr)
+            return;
+        target = next;
+    }
 }
 
 //==============================================================================
@@ -351,7 +381,8 @@ void MTalvoraPool::swapRendered() noexcept
 void MTalvoraPool::swapIfNoVoiceCopies (int key) noexcept
 {
     auto* next = clouds[1][(size_t) key].load();
-    if (next != nullptr && next->jobState.load() == MTalvora::rendered && ! isVoiceCopying (key))
+    if (next != nullptr && next->jobState.load() == MTalvora::rendered
+        && ! engine.getVoiceManager().isKeyReadingCloud (key))
         swap (key);
 }
 

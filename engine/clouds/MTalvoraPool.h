@@ -114,6 +114,15 @@ public:
     /** Bytes of every pool cloud's delay stores. */
     size_t getStoreBytes() const noexcept;
 
+    /** Tests only (null in the product): told on the scheduler thread when a
+        request is about to reach a key's rendering cloud. */
+    struct RequestHook
+    {
+        virtual ~RequestHook() = default;
+        virtual void requestReaching (int key) = 0;
+    };
+    std::atomic<RequestHook*> requestHook { nullptr };
+
     int getFullRenderRequestCount() const noexcept { return fullRequests.load(); }
     int getContinuousRenderRequestCount() const noexcept { return continuousRequests.load(); }
     int getSwapCount() const noexcept { return swaps.load(); }
@@ -168,6 +177,9 @@ private:
     /** Scheduler, under the lock: the waiting request, applied in the order
         of the keys by recency (most recent first). */
     void takePendingRequest (const std::array<int, numKeys>& order) noexcept;
+    /** Scheduler: one more request for the key's rendering cloud (cloud, as
+        read from the rendering row), also when the audio thread swaps it in. */
+    void askToRender (int key, MTalvora& cloud) noexcept;
 
     MEngine& engine;
     std::array<std::array<std::atomic<MTalvora*>, numKeys>, 2> clouds {};

@@ -96,6 +96,12 @@ void DriveChannel::setDrive (float newDrive) noexcept
     dryGain = gain < 1.0f ? std::cos (gain * 1.57079633f) : 0.0f;
 }
 
+void DriveChannel::jumpTo (float newDrive) noexcept
+{
+    setDrive (newDrive);
+    wetGain = wetTarget;
+}
+
 float DriveChannel::shapeSample (float v) const noexcept
 {
     return curve == rectifier ? rectify (v, bias, shape, rectifierOffset) : softClip (v);
@@ -193,6 +199,14 @@ void DriveEffect::setSettings (const DriveSettings& settings) noexcept
 {
     active = settings.active;
     setDrive (settings.drive);
+
+    if (atOnce.exchange (false))
+    {
+        driveState = drive;
+        VectorOps::fill (work, drive);
+        for (auto& channel : channels)
+            channel.jumpTo (drive);
+    }
 }
 
 void DriveEffect::setDrive (float newDrive) noexcept

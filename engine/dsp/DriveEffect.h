@@ -2,6 +2,8 @@
 
 #include "engine/dsp/DriveSettings.h"
 
+#include <atomic>
+
 namespace talvora
 {
 /** One channel of the drive: the nonlinearity at 8x the sample rate between
@@ -38,6 +40,9 @@ public:
     float getBias() const noexcept { return bias; }
     int getCurve() const noexcept { return curve; }
 
+    /** setDrive, with the wet gain at its target at once instead of gliding there. */
+    void jumpTo (float drive) noexcept;
+
     /** Symmetric soft clipper: 2v below 1/3, a parabola up to 2/3, then 1. */
     static float softClip (float v) noexcept;
 
@@ -70,7 +75,8 @@ private:
 /** The engine's stereo distortion on the mixed voices: soft clipping for
     positive drive, exponential rectification for negative. The drive value
     glides towards its target (about 10000 samples' time constant) and the
-    curves are re-read once per block. Runs on the audio thread only. */
+    curves are re-read once per block. Runs on the audio thread only, but for
+    takeNextSettingsAtOnce. */
 class DriveEffect
 {
 public:
@@ -80,6 +86,11 @@ public:
 
     /** Copied in by the engine when its parameters change. */
     void setSettings (const DriveSettings& settings) noexcept;
+    /** Any thread: the next settings copied in hold at once, without the
+        glide, for a whole new sound (a preset or a host state): its first
+        notes sound as every later one, not through the drive of the sound
+        before (or the drive 0 of a fresh instance). */
+    void takeNextSettingsAtOnce() noexcept { atOnce.store (true); }
     void setDrive (float newDrive) noexcept;
     bool isActive() const noexcept { return active; }
 
@@ -96,5 +107,6 @@ private:
     float work[blockSize] = {};
     bool active = false;
     float drive = 0.0f;
+    std::atomic<bool> atOnce { false };
 };
 }

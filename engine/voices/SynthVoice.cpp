@@ -106,6 +106,7 @@ bool SynthVoice::startNote (const juce::MidiMessage& note, bool retrigger) noexc
     }
 
     setUpNote (retrigger ? retriggerStart : freshStart, cloud);
+    awaitingCloud = cloudsOn && ! cloud->holdsRender.load();
 
     if (recorder != nullptr)
         recorder->start (VoiceRecorder::getVoiceRecordingFile (index));
@@ -150,10 +151,7 @@ void SynthVoice::setUpNote (int mode, const MTalvora* cloud) noexcept
         amplitude.setLevel (velocityLevel);
         amplitude.startStage (AdsrEnvelope::attack, false);
         dryRamp.setTarget (dry > silentGain ? dry : 0.0f, true);
-        wetRamp.rampMs = 10.0f;
-        wetRamp.setTarget (0.0f, true);
-        wetRamp.setTarget (wet, false);
-        wetRamp.rampMs = 100.0f;
+        fadeInCloud (wet);
         takeOscillatorSettings (mode, sound.oscillators);
         slot.takeOver (*cloud, freshStart, sound);
     }
@@ -176,6 +174,29 @@ void SynthVoice::setUpNote (int mode, const MTalvora* cloud) noexcept
     if (mode != refresh)
         envelopeChangesSeen = snapshot.envelopeChanges;
 
+    applyPitchBend();
+}
+
+void SynthVoice::fadeInCloud (float wet) noexcept
+{
+    wetRamp.rampMs = 10.0f;
+    wetRamp.setTarget (0.0f, true);
+    wetRamp.setTarget (wet, false);
+    wetRamp.rampMs = 100.0f;
+}
+
+void SynthVoice::takeRenderedCloud() noexcept
+{
+    // Asking for the cloud swaps a finished render in (this voice does not
+    // hold the swap back, see isAwaitingCloud).
+    const MTalvora* cloud = engine.getTalvora (getKey());
+    if (cloud == nullptr || ! cloud->holdsRender.load())
+        return;
+
+    awaitingCloud = false;
+    const auto& sound = engine.getAudioSound().sound;
+    cloudSlots[(size_t) currentSlot]->takeOver (*cloud, freshStart, sound);
+    fadeInCloud (settings.mix.talvoraGain * settings.mix.wetGain);
     applyPitchBend();
 }
 
@@ -232,6 +253,7 @@ void SynthVoice::stopNow() noexcept
 void SynthVoice::endNote() noexcept
 {
     releasing = false;
+    awaitingCloud = false;
     active.store (0);
     if (recorder != nullptr)
         recorder->stop();
@@ -360,6 +382,8 @@ void SynthVoice::beginBlock() noexcept
     blockStarted = true;
     float** channels = blockChannels;
 
+    if (awaitingCloud)
+        takeRenderedCloud();
     if (parametersChanged.exchange (0) != 0)
         setUpNote (refresh, nullptr);
     takeEnvelopeChanges();

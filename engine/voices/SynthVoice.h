@@ -65,6 +65,10 @@ public:
 
     /** True while the voice still copies delay blocks from a pool cloud. */
     bool isCopyingCloud() const noexcept;
+    /** True while the voice plays a key whose cloud was not rendered yet when
+        the note started: it takes the cloud at its first block after the key's
+        render is swapped in, and copies nothing more from the cloud it has. */
+    bool isAwaitingCloud() const noexcept { return awaitingCloud && active.load() != 0; }
     bool isSounding() const noexcept { return active.load() != 0 || crossfadeBlocks.load() > 0; }
     /** Nothing to render: silent and no delayed tail pending. */
     bool isIdle() const noexcept { return ! isSounding() && startOffset == 0; }
@@ -122,6 +126,10 @@ private:
     void findModulationReaders (const MTalvora& slot, bool& lfoRead, bool& env2Read) const noexcept;
     void takeOscillatorSettings (int mode, const OscillatorPair& settingsPair) noexcept;
     void takeEnvelopeChanges() noexcept;
+    /** The wet path rises from silence over 10 ms, as a fresh note's cloud does. */
+    void fadeInCloud (float wet) noexcept;
+    /** The key's cloud, once rendered, for a note that started without it. */
+    void takeRenderedCloud() noexcept;
     void endNote() noexcept;
 
     MEngine& engine;
@@ -132,6 +140,7 @@ private:
     Settings settings;
     double sampleRate = 44100.0;
     bool cloudsOn = false, frozenClouds = false;
+    bool awaitingCloud = false;
     int pitchWheel = 8192;
     int velocity = 0;
     /** The Env-1 change count (of the engine's published sound) this voice has taken. */

@@ -190,6 +190,14 @@ bool VoiceManager::isKeyCopyingCloud (int key) const noexcept
     return false;
 }
 
+bool VoiceManager::isKeyReadingCloud (int key) const noexcept
+{
+    for (auto& voice : voices)
+        if (voice != nullptr && voice->getKey() == key && voice->isCopyingCloud() && ! voice->isAwaitingCloud())
+            return true;
+    return false;
+}
+
 //==============================================================================
 void VoiceManager::setMaxVoices (int n)
 {

@@ -60,6 +60,9 @@ public:
     int getDroppedNoteCount() const noexcept { return droppedNotes.load(); }
     /** True while some voice on the key still copies delay blocks from a pool cloud. */
     bool isKeyCopyingCloud (int key) const noexcept;
+    /** The same, leaving out voices that wait for the key's render: those
+        read nothing more from the playable cloud once a render is swapped in. */
+    bool isKeyReadingCloud (int key) const noexcept;
 
 private:
     SynthVoice* allocate (const juce::MidiMessage& message) noexcept;

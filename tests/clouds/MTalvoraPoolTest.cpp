@@ -198,6 +198,45 @@ TEST (TalvoraPool, ARenderedCloudIsSwappedInOnceAndCarriesLaterRequests)
     EXPECT_EQ (f.pool().getSwapCount() - swapsBefore, 49);
 }
 
+TEST (TalvoraPool, ARequestSurvivesTheSwapOfTheCloudItWasMeantFor)
+{
+    // The audio thread swaps the key's finished render in just after the
+    // scheduler has read it from the rendering row and before the request
+    // reaches it: the request must still re-render the key.
+    struct SwapOnArrival : MTalvoraPool::RequestHook
+    {
+        explicit SwapOnArrival (MTalvoraPool& p) : pool (p) {}
+        void requestReaching (int key) override
+        {
+            if (key == 60 && ! swapped.load())
+                swapped.store (pool.swap (key));
+        }
+        MTalvoraPool& pool;
+        std::atomic<bool> swapped { false };
+    };
+
+    PoolFixture f;
+    f.block();
+    f.pool().requestRenderAll();
+    f.waitSettled();
+    auto* fresh = f.pool().getCloud (1, 60);
+    auto* old = f.pool().getCloud (0, 60);
+    ASSERT_EQ (fresh->jobState.load(), MTalvora::rendered);
+
+    SwapOnArrival hook (f.pool());
+    f.pool().requestHook.store (&hook);
+    f.pool().requestRenderAll();
+    f.waitSettled();
+    f.pool().requestHook.store (nullptr);
+
+    ASSERT_TRUE (hook.swapped.load());
+    EXPECT_EQ (f.pool().getCloud (0, 60), fresh);
+    EXPECT_EQ (fresh->renderRequests.load(), 0) << "nothing is left waiting on the playable cloud";
+    EXPECT_EQ (f.pool().getCloud (1, 60), old);
+    EXPECT_EQ (old->jobState.load(), MTalvora::rendered) << "the request re-rendered the key";
+    EXPECT_EQ (f.state (1, 61), MTalvora::rendered);
+}
+
 TEST (TalvoraPool, ResetDiscardsFinishedRendersAndNoteStartsSwapFirst)
 {
     PoolFixture f;

@@ -328,3 +328,34 @@ TEST (Drive, EffectRestsOnSilenceAndWakesOnSound)
     EXPECT_FALSE (effect.getChannel (0).isAtRest());
     EXPECT_TRUE (effect.getChannel (1).isAtRest());
 }
+
+TEST (Drive, ANewSoundsDriveHoldsFromItsFirstBlockAndLaterMovesGlide)
+{
+    // Taken at once, the drive and its wet gain stand at their targets from
+    // the first sample: the effect plays as a channel set straight to them.
+    for (const float target : { 55.0f, -65.0f })
+    {
+        DriveEffect effect;
+        effect.takeNextSettingsAtOnce();
+        effect.setSettings ({ true, target });
+        DriveChannel reference;
+        reference.jumpTo (target);
+
+        for (int b = 0; b < 8; ++b)
+        {
+            auto left = sine (220.0, 44100.0, 0.8, block), right = left;
+            auto expected = left;
+            float* io[] = { left.data(), right.data() };
+            effect.process (io);
+            reference.process (expected.data(), expected.data());
+            ASSERT_EQ (std::memcmp (left.data(), expected.data(), sizeof (float) * block), 0) << target << ", block " << b;
+        }
+
+        // Once only: the next move glides as before.
+        effect.setSettings ({ true, 0.0f });
+        std::vector<float> left (block, 0.5f), right (block, 0.5f);
+        float* io[] = { left.data(), right.data() };
+        effect.process (io);
+        EXPECT_GT (std::abs (effect.getChannel (0).getGain()), 0.5f) << target;
+    }
+}
