@@ -87,7 +87,8 @@ TEST (FactoryBuild, EveryWrongSourceStopsTheBuildWithItsFileAndLineAndKeepsThePr
           "Wide.recipe:4: controller 1 at rest sets \"VCF-Mod LFO\" to its minimum 0, but the preset has 20: learn a value the preset keeps at its minimum" },
         { "a learned value without a slot", head + "learn VCF On = 1\n", {}, "Wide.recipe:3: \"VCF On\" has no host slot a controller could move" },
         { "a controller beyond MIDI", head + "learn VCF-Mod LFO = 128\n", {}, "Wide.recipe:3: a MIDI controller is a whole number 0..127, not 128" },
-        { "a level beyond a path's gain", head + "level = 10\n", {}, "Wide.recipe:3: level 10 dB takes a path to 7.0 dB, above its 6 dB" },
+        { "a level beyond Main Volume", head + "level = 10\n", {}, "Wide.recipe:3: level 10 dB takes Main Volume to 10.0 dB, outside its -80 .. 6 dB" },
+        { "a level the drive cannot carry", head + "Drive Active = 1\nDrive = 99\nlevel = 6\n", {}, "Wide.recipe:5: the drive cannot take a level of 6.0 dB ahead of it" },
         { "a flat velocity without a reason", head + "flat velocity =\n", {}, "Wide.recipe:3: \"flat velocity\" needs the reason the preset plays every velocity alike" },
         { "no name", "folder = Pads\n", {}, "Wide.recipe: \"name\" is missing" },
         { "another name", "name = Narrow\nfolder = Pads\n", {}, "Wide.recipe:1: the name \"Narrow\" differs from the file's name \"Wide\"" },
@@ -135,7 +136,8 @@ TEST (FactoryBuild, WritesFilesTheProgramLoadsBackToWhatTheSourcesSay)
     // Env-2 stage values go to the stage chosen last, as on the editor's panel.
     f.recipe ("Keys/Stages.recipe", "name = Stages\nfolder = Keys\nEnv-2 Stage = 3\nEnv-2 Time = 1234\nEnv-2 Stage = 1\nEnv-2 Level = 40\nVCO-1 Wave = 11\n");
     f.recipe ("Pads/Comb.recipe", "name = Comb\nfolder = Pads\nmodel = Slow Comb  # switches the clouds on\nTalv-Size = 75\n");
-    // The wheel and the level: learned with the preset, both paths trimmed alike.
+    // The wheel and the level: learned with the preset, the level in Main
+    // Volume, the paths left at their balance.
     f.recipe ("Leads/Wheel.recipe", "name = Wheel\nfolder = Leads\nlearn VCF-Mod LFO = 1\nlevel = -6.5\n");
     f.recipe ("Pads/Gone.recipe", "name = Gone\nfolder = Pads\n");
 
@@ -176,9 +178,9 @@ TEST (FactoryBuild, WritesFilesTheProgramLoadsBackToWhatTheSourcesSay)
         EXPECT_EQ (engine.getSlot (engine.getSlotIndex (P::vcfModLfo)).midiController.load(), -1);
         ASSERT_TRUE (engine.loadPresetFile (f.built ("Factory Presets/Leads/Wheel.tlv")));
         EXPECT_EQ (engine.getSlot (engine.getSlotIndex (P::vcfModLfo)).midiController.load(), 1);
-        EXPECT_NEAR (engine.getValue (P::dryLevel, 0), dryDb - 6.5f, 1.0e-3f);
-        EXPECT_NEAR (engine.getValue (P::wetLevel, 0), wetDb - 6.5f, 1.0e-3f);
-        EXPECT_FLOAT_EQ (engine.getValue (P::mainVolume, 0), 0.0f);
+        EXPECT_FLOAT_EQ (engine.getValue (P::dryLevel, 0), dryDb);
+        EXPECT_FLOAT_EQ (engine.getValue (P::wetLevel, 0), wetDb);
+        EXPECT_NEAR (engine.getValue (P::mainVolume, 0), -6.5f, 1.0e-3f);
 
         ASSERT_TRUE (engine.loadPresetFile (f.built ("Factory Presets/Pads/Comb.tlv")));
         const int model = (int) engine.getValue (P::talvType, 0);

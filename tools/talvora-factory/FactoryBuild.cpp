@@ -1,4 +1,5 @@
 #include "tools/talvora-factory/FactoryBuild.h"
+#include "tools/talvora-factory/DriveLevel.h"
 #include "tools/talvora-factory/ImpulseSamples.h"
 #include "tools/talvora-factory/ModelSource.h"
 #include "tools/talvora-factory/PresetRecipe.h"
@@ -24,9 +25,6 @@ namespace talvora
 {
 namespace
 {
-/** The most a path's gain keeps when a preset is read back, in dB. */
-constexpr float loudestPathDb = 6.0f;
-
 juce::String folderOf (const juce::File& recipe, const juce::File& presetsRoot)
 {
     const auto parent = recipe.getParentDirectory();
@@ -174,19 +172,35 @@ void writePreset (const PresetRecipe& recipe, const juce::File& presetsFolder, Q
     if (errors.size() != errorsBefore)
         return;
 
-    // The level trims both paths alike after every other value has set them.
-    if (recipe.levelLine > 0)
+    // The preset's level is its Main Volume: the dry and wet gains keep the
+    // balance MIX shows and sets.
+    float levelDb = recipe.levelDb;
+    if (levelDb != 0.0f)
     {
-        float loudest = -1000.0f;
-        for (const int id : { ParameterId::dryLevel, ParameterId::wetLevel })
+        // The drive comes before Main Volume: it would now see the level it
+        // used to see trimmed. Its input gain takes the trim instead, and
+        // Main Volume undoes the change in the drive's own output level.
+        if (engine.getValue (ParameterId::driveActive, 0) > 0.0f)
         {
-            const float db = engine.getValue (id, 0) + recipe.levelDb;
-            loudest = std::max (loudest, db);
-            engine.setValueNotifyingHost (id, db, 0);
+            const auto kept = DriveLevel::keep (engine.getValue (ParameterId::drive, 0), levelDb);
+            if (! kept.has_value())
+            {
+                complain (recipe.levelLine, "the drive cannot take a level of " + juce::String (levelDb, 1) + " dB ahead of it");
+                return;
+            }
+            engine.setValueNotifyingHost (ParameterId::drive, kept->drive, 0);
+            levelDb = kept->afterDb;
         }
-        if (loudest > loudestPathDb)
-            complain (recipe.levelLine, "level " + juce::String (recipe.levelDb) + " dB takes a path to "
-                                            + juce::String (loudest, 1) + " dB, above its " + juce::String (loudestPathDb) + " dB");
+        const float volume = engine.getValue (ParameterId::mainVolume, 0) + levelDb;
+        const auto& slot = engine.getSlot (engine.getSlotIndex (ParameterId::mainVolume));
+        if (volume > (float) slot.maximum || volume < (float) slot.minimum)
+        {
+            complain (recipe.levelLine, "level " + juce::String (recipe.levelDb) + " dB takes Main Volume to "
+                                            + juce::String (volume, 1) + " dB, outside its " + juce::String (slot.minimum)
+                                            + " .. " + juce::String (slot.maximum) + " dB");
+            return;
+        }
+        engine.setValueNotifyingHost (ParameterId::mainVolume, volume, 0);
     }
 
     // A learned controller moves its slot over the whole range: at rest (0)

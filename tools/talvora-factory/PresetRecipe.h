@@ -18,8 +18,7 @@ namespace talvora
         VCF Cutoff = 5000        (an engine value by the name the editor and the host show,
                                   in its own units)
         learn VCF-Mod LFO = 1    (optional: the value follows MIDI controller 1, the mod wheel)
-        level = -4.5             (optional: the preset's level in dB, on the classic path and
-                                  the clouds alike)
+        level = -4.5             (optional: the preset's level in dB, its Main Volume)
         flat velocity = REASON   (optional: why the preset plays every velocity alike)
 
     The names are checked against an engine's vocabulary (RecipeVocabulary). */
