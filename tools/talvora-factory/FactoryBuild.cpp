@@ -13,9 +13,12 @@
 #include "engine/GlobalSettings.h"
 #include "engine/MEngine.h"
 #include "engine/persistence/ModelTable.h"
+#include "engine/dsp/EnvelopeSettings.h"
 #include "engine/parameters/ParameterId.h"
 #include "platform/DialogService.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -133,6 +136,7 @@ void writePreset (const PresetRecipe& recipe, const juce::File& presetsFolder, Q
     // Each value once, but the stage values once per stage chosen.
     std::map<std::pair<int, int>, int> firstLine;
     int stage = 0;
+    std::array<bool, Env2Settings::numStages> stagesGiven {};
     for (const auto& v : recipe.values)
     {
         const auto id = words.idOf (v.name);
@@ -151,26 +155,50 @@ void writePreset (const PresetRecipe& recipe, const juce::File& presetsFolder, Q
             complain (v.line, why);
             continue;
         }
-        if (v.value < range->getStart() || v.value > range->getEnd())
+        const auto value = v.text.isEmpty() ? std::optional<float> (v.value) : words.valueOf (*id, v.text, why);
+        if (! value.has_value())
         {
-            complain (v.line, juce::String (v.value) + " is outside the range of \"" + v.name + "\" ("
+            complain (v.line, why);
+            continue;
+        }
+        if (*value < range->getStart() || *value > range->getEnd())
+        {
+            complain (v.line, juce::String (*value) + " is outside the range of \"" + v.name + "\" ("
                                   + juce::String (range->getStart()) + " .. " + juce::String (range->getEnd()) + ")");
             continue;
         }
 
         if (*id == ParameterId::env2Stage)
-            stage = juce::roundToInt (v.value);
+        {
+            stage = juce::roundToInt (*value);
+            stagesGiven[(size_t) stage] = true;
+        }
         const auto key = std::make_pair (*id, *id == ParameterId::env2Stage ? stage : RecipeVocabulary::isStageValue (*id) ? stage : -1);
         if (const auto seen = firstLine.find (key); seen != firstLine.end())
             complain (v.line, "\"" + v.name + "\" is given twice (first on line " + juce::String (seen->second) + ")"
                                   + (RecipeVocabulary::isStageValue (*id) || *id == ParameterId::env2Stage ? " for Env-2 stage " + juce::String (stage) : juce::String()));
         else
             firstLine[key] = v.line;
-        writeEditorValue (engine, *id, v.value);
+        writeEditorValue (engine, *id, *value);
     }
 
     if (errors.size() != errorsBefore)
         return;
+
+    // A recipe gives only the Env-2 stages it uses: each other one holds the
+    // level the stage before it reached (stage 0: 0 %), in no time.
+    if (std::find (stagesGiven.begin(), stagesGiven.end(), true) != stagesGiven.end())
+    {
+        float reached = 0.0f;
+        for (int s = 0; s < (int) stagesGiven.size(); ++s)
+        {
+            if (! stagesGiven[(size_t) s])
+                for (const auto& [id, v] : { std::make_pair (ParameterId::env2Stage, (float) s), std::make_pair (ParameterId::env2Time, 0.0f),
+                                             std::make_pair (ParameterId::env2Level, reached), std::make_pair (ParameterId::env2Curve, 0.0f) })
+                    writeEditorValue (engine, id, v);
+            reached = engine.getValue (ParameterId::env2Level, s);
+        }
+    }
 
     // The preset's level is its Main Volume: the dry and wet gains keep the
     // balance MIX shows and sets.
