@@ -159,10 +159,17 @@ TEST (FactoryBank, TheCheckFailsAPresetThatBreaksEachRuleAndPassesOneThatKeepsTh
     juce::StringArray errors, notes;
     ASSERT_TRUE (FactoryBuild::run (sources, out, errors, notes)) << errors.joinIntoString ("\n");
 
-    // Under ThreadSanitizer only the takes its bank test plays, and the rules they judge.
+    // Under ThreadSanitizer only the takes its bank test plays, and the
+    // presets whose rules they judge.
+    const juce::StringArray judgedOnTwoTakes { "", "peak", "loud", "dc" };
     BankCheck::Options options;
     if (! wholeBank)
+    {
         options.takes = { BankCheck::middle, BankCheck::chordAtRest };
+        for (const auto& c : cases)
+            if (judgedOnTwoTakes.contains (c.rule))
+                options.only.add (c.folder + "/" + c.name);
+    }
     ScopedContentRoot root (temp.folder.getChildFile ("home"), out);
     ASSERT_TRUE (root.isReady());
     const auto presets = BankCheck::run (root.getContentFolder().getChildFile ("Factory Presets"), options);
@@ -171,7 +178,7 @@ TEST (FactoryBank, TheCheckFailsAPresetThatBreaksEachRuleAndPassesOneThatKeepsTh
     for (const auto& c : cases)
     {
         const juce::String rule (c.rule);
-        if (! wholeBank && ! juce::StringArray { "", "peak", "loud", "dc" }.contains (rule))
+        if (! wholeBank && ! judgedOnTwoTakes.contains (rule))
             continue;
         SCOPED_TRACE (c.name + (rule.isEmpty() ? juce::String() : " breaks " + rule));
         const auto p = std::find_if (presets.begin(), presets.end(), [&] (const auto& found) { return found.name == c.name; });
