@@ -14,6 +14,7 @@
 #include "engine/dsp/FactorySamples.h"
 #include "support/TempFolder.h"
 #include "tools/talvora-factory/BankCheck.h"
+#include "tools/talvora-factory/FactoryBuild.h"
 #include "tools/talvora-factory/PresetRecipe.h"
 #include "tools/talvora-factory/ScopedContentRoot.h"
 #include "tools/talvora-render/OfflineRenderer.h"
@@ -79,7 +80,7 @@ TEST (FactoryBank, EveryPresetPlaysAsAPlayerHearsItAndTheBankKeepsItsRules)
     options.only = presetsToPlay (bank.presets);
     options.recipes = juce::File (TALVORA_SOURCE_DIR).getChildFile ("resources/factory/presets");
     if (! wholeBank)
-        options.takes = { BankCheck::middle, BankCheck::fullChord };
+        options.takes = { BankCheck::middle, BankCheck::chordAtRest };
     const auto presets = BankCheck::run (bank.presets, options);
     std::cout << BankCheck::formatTable (presets);
 
@@ -101,6 +102,161 @@ TEST (FactoryBank, EveryPresetPlaysAsAPlayerHearsItAndTheBankKeepsItsRules)
     }
 }
 
+/** A plain saw lead through a low-pass, the ground the rules' fixtures change:
+    each line of `changes` replaces the line of its value or comes after them. */
+juce::String sawLead (const juce::String& name, const juce::String& folder, const juce::String& changes)
+{
+    auto lines = juce::StringArray::fromLines ("Dry/Wet Mix = 0\nVCO-1 Wave = 3\nVCO-2 Wave = 12\nVCO Mix = 0\nVCF Type = 1\n"
+                                               "VCF Cutoff = 3000\nEnv-1 Attack = 5\nEnv-1 Decay = 600\nEnv-1 Sustain = -3\n"
+                                               "Env-1 Release = 200\nLFO Rate = 5");
+    for (const auto& change : juce::StringArray::fromLines (changes.trimEnd()))
+    {
+        const auto key = change.upToFirstOccurrenceOf ("=", true, false);
+        int at = 0;
+        while (at < lines.size() && ! lines[at].startsWith (key))
+            ++at;
+        lines.set (at, change);
+    }
+    return "name = " + name + "\nfolder = " + folder + "\n" + lines.joinIntoString ("\n") + "\n";
+}
+
+/** Fixture presets made from sawLead, built and checked. */
+struct FixtureBank
+{
+    test::TempFolder temp;
+    juce::File sources = temp.folder.getChildFile ("factory"), out = temp.folder.getChildFile ("built");
+
+    void add (const juce::String& folder, const juce::String& name, const juce::String& changes) const
+    {
+        const auto file = sources.getChildFile ("presets/" + folder + "/" + name + ".recipe");
+        file.getParentDirectory().createDirectory();
+        file.replaceWithText (sawLead (name, folder, changes));
+    }
+
+    /** Nothing when the fixtures do not build. */
+    std::vector<BankCheck::Preset> check (const BankCheck::Options& options) const
+    {
+        juce::StringArray errors, notes;
+        if (! FactoryBuild::run (sources, out, errors, notes))
+        {
+            ADD_FAILURE() << errors.joinIntoString ("\n");
+            return {};
+        }
+        ScopedContentRoot root (temp.folder.getChildFile ("home"), out);
+        if (! root.isReady())
+            return {};
+        auto presets = BankCheck::run (root.getContentFolder().getChildFile ("Factory Presets"), options);
+        std::cout << BankCheck::formatTable (presets);
+        return presets;
+    }
+};
+
+TEST (FactoryBank, TheCheckPlaysTheChordItsRuleNames)
+{
+    // A sine through a steep high-pass: the chord's upper keys ring out, the
+    // keys an octave down hardly at all (C1 to C3 peak 12 dB under).
+    FixtureBank bank;
+    bank.add ("Leads", "High Chord", "VCO-1 Wave = Sine\nVCF Type = HP 4\nVCF Cutoff = 300\nlevel = 6\n");
+    BankCheck::Options options;
+    options.takes = { BankCheck::chordAtRest };
+    const auto presets = bank.check (options);
+    ASSERT_EQ (presets.size(), 1u);
+    EXPECT_GT (presets[0].chordPeakDb[0], BankCheck::chordCeilingDb);
+    EXPECT_TRUE (presets[0].failures.contains ("peak"));
+}
+
+TEST (FactoryBank, TheCheckFailsAPresetThatBreaksEachRuleAndPassesOneThatKeepsThemAll)
+{
+    struct Case
+    {
+        const char* rule;
+        juce::String folder, name, changes;
+    };
+    const Case cases[] = {
+        { "", "Leads", "Even Lead",
+          "VCO-1 Wave = 1\nVCF Cutoff = 1500\nEnv-1 Attack = 20\nEnv-1 Decay = 900\nEnv-1 Sustain = -6\nEnv-1 Release = 300\n"
+          "learn VCO-Mod LFO = 1\nlevel = -9\n" },
+        { "peak", "Leads", "Too Hot", "VCF Reson = 60\nlearn VCF-Mod LFO = 1\nlevel = 5\n" },
+        { "loud", "Leads", "Too Quiet", "learn VCF-Mod LFO = 1\nlevel = -30\n" },
+        { "dc", "Leads", "Rectified", "Drive Active = 1\nDrive = -100\nlearn VCF-Mod LFO = 1\nlevel = -10\n" },
+        { "vel", "Leads", "Flat Touch", "Env-1 Velocity = 0\nlearn VCF-Mod LFO = 1\nlevel = -12\n" },
+        // Dark filters: C5 far under C1, in loudness and peak or in peak alone.
+        { "keys", "Leads", "Dark 130", "VCO-1 Wave = 0\nVCF Cutoff = 130\nlearn VCF-Mod LFO = 1\n" },
+        { "key-peaks", "Leads", "Dark 180", "VCO-1 Wave = 0\nVCF Cutoff = 180\nlearn VCF-Mod LFO = 1\n" },
+        { "wheel", "Leads", "No Wheel", "level = -10\n" },
+        // The same sound as No Wheel until the wheel moves.
+        { "near", "Leads", "Wheel Mutes", "learn VCO Mix = 1\nlevel = -4\n" },
+        { "wheel-lu", "Leads", "Wheel Mutes", {} },
+        { "wheel-peak", "Leads", "Wheel Resonates", "VCF Cutoff = 800\nlearn VCF Reson = 1\nlevel = -10\n" },
+        { "wheel-swing", "Leads", "Wheel Resonates", {} },
+        { "swell", "Plucks", "Wheel Rings", "Env-1 Decay = 300\nEnv-1 Sustain = -80\nlearn Env-1 Sustain = 1\nlevel = -4\n" },
+    };
+
+    FixtureBank bank;
+    for (const auto& c : cases)
+        if (c.changes.isNotEmpty())
+            bank.add (c.folder, c.name, c.changes);
+
+    // Under ThreadSanitizer only the takes its bank test plays, and the
+    // presets whose rules they judge.
+    const juce::StringArray judgedOnTwoTakes { "", "peak", "loud", "dc" };
+    BankCheck::Options options;
+    if (! wholeBank)
+    {
+        options.takes = { BankCheck::middle, BankCheck::chordAtRest };
+        for (const auto& c : cases)
+            if (judgedOnTwoTakes.contains (c.rule))
+                options.only.add (c.folder + "/" + c.name);
+    }
+    const auto presets = bank.check (options);
+    ASSERT_FALSE (presets.empty());
+
+    for (const auto& c : cases)
+    {
+        const juce::String rule (c.rule);
+        if (! wholeBank && ! judgedOnTwoTakes.contains (rule))
+            continue;
+        SCOPED_TRACE (c.name + (rule.isEmpty() ? juce::String() : " breaks " + rule));
+        const auto p = std::find_if (presets.begin(), presets.end(), [&] (const auto& found) { return found.name == c.name; });
+        ASSERT_NE (p, presets.end());
+        ASSERT_EQ (p->error(), juce::String());
+        if (rule.isEmpty())
+            EXPECT_TRUE (p->failures.isEmpty()) << "breaks " << p->failures.joinIntoString (" ");
+        else
+            EXPECT_TRUE (p->failures.contains (rule)) << "breaks only " << p->failures.joinIntoString (" ");
+    }
+}
+
+TEST (FactoryBank, TheTimbreCountIsTheWholeBanksSoAPresetCheckedOnItsOwnPassesOnItsRules)
+{
+    // One preset that keeps every rule and whose colour does not change with the touch.
+    BankCheck::Preset even;
+    even.name = "Even";
+    even.folder = "Leads";
+    const std::vector<BankCheck::Preset> alone { even };
+    ASSERT_EQ (BankCheck::timbreCount (alone), std::make_pair (0, 1));
+    EXPECT_TRUE (BankCheck::passes (alone, false));
+    EXPECT_FALSE (BankCheck::passes (alone, true));
+}
+
+TEST (FactoryBank, EveryPresetsMixKnobShowsItsDryWetBalance)
+{
+    // The knob shows the wet gain squared; the balance is the wet share of
+    // both paths' power. A level kept in the paths would part the two.
+    BuiltBank bank;
+    ASSERT_TRUE (bank.root.isReady());
+    GlissaroAudioProcessor processor;
+    auto& engine = processor.getEngine();
+    for (const auto& preset : BankRender::listPresets (bank.presets))
+    {
+        SCOPED_TRACE (preset.getFullPathName().toStdString());
+        ASSERT_TRUE (engine.loadPresetFile (preset));
+        const float dry = juce::Decibels::decibelsToGain (engine.getValue (P::dryLevel, 0));
+        const float wet = juce::Decibels::decibelsToGain (engine.getValue (P::wetLevel, 0));
+        EXPECT_NEAR (engine.getValue (P::dryWetMix, 0), 100.0f * wet * wet / (dry * dry + wet * wet), 1.0f);
+    }
+}
+
 TEST (FactoryBank, APresetIsPlayedAsAfterTheEngineHasSettledFromItsLoadWithTheCloudsOffToo)
 {
     // Acid Squelch keeps its clouds off and plucks its filter with Env-2: a
@@ -114,10 +270,11 @@ TEST (FactoryBank, APresetIsPlayedAsAfterTheEngineHasSettledFromItsLoadWithTheCl
     juce::String error;
     ASSERT_TRUE (BankRender::render (preset, take, played, error)) << error;
 
+    // The same take after the engine's lead-in on silence.
     RenderOptions options;
     options.sampleRate = BankRender::sampleRate;
-    options.seconds = BankRender::lengthSeconds;
-    options.notes.push_back ({ take.keys[0], 0.0, take.holdSeconds, take.velocity });
+    options.seconds = BankRender::lengthSeconds + BankRender::leadInSeconds;
+    options.notes.push_back ({ take.keys[0], BankRender::leadInSeconds, take.holdSeconds, take.velocity });
     options.waitClouds = true;
     bool loaded = false;
     ASSERT_TRUE (OfflineRenderer::render (options, settled, error, [&] (GlissaroAudioProcessor& processor)
@@ -127,10 +284,11 @@ TEST (FactoryBank, APresetIsPlayedAsAfterTheEngineHasSettledFromItsLoadWithTheCl
     })) << error;
     ASSERT_TRUE (loaded);
 
-    ASSERT_EQ (played.getNumSamples(), settled.getNumSamples());
+    const int leadIn = (int) (BankRender::leadInSeconds * BankRender::sampleRate);
+    ASSERT_EQ (played.getNumSamples() + leadIn, settled.getNumSamples());
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < played.getNumSamples(); ++i)
-            ASSERT_EQ (played.getSample (ch, i), settled.getSample (ch, i)) << "channel " << ch << ", sample " << i;
+            ASSERT_EQ (played.getSample (ch, i), settled.getSample (ch, leadIn + i)) << "channel " << ch << ", sample " << i;
 }
 
 TEST (FactoryBank, ADrivePresetsFirstChordPeaksAsAChordHalfASecondLater)

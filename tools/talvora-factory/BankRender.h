@@ -20,6 +20,10 @@ struct BankRender
     /** A note is held 3 s, the chord 4 s: long enough for the slowest swell,
         with the release shown after it. */
     static constexpr double noteHoldSeconds = 3.0, chordHoldSeconds = 4.0;
+    /** How long the engine runs on silence between the settle and the keys,
+        as a player's engine runs on after a load: the master volume's ramp
+        to the preset's own ends in it (24 blocks of 512). */
+    static constexpr double leadInSeconds = 0.256;
     /** The keys the bank is judged on: C1, C3, C5 (the ends and the middle of
         the default keys). */
     static constexpr int lowKey = 36, middleKey = 60, highKey = 84;
@@ -32,13 +36,21 @@ struct BankRender
         double holdSeconds = noteHoldSeconds;
         /** The mod wheel moves from 0 to 127 over the hold. */
         bool wheelSweep = false;
+        /** Where the mod wheel (CC1) is held from before the load settles,
+            as a player sets it before playing; -1: the wheel is not touched. */
+        int wheel = -1;
     };
 
+    /** The mod wheel's positions the bank is played at. */
+    static constexpr int wheelAtRest = 0, wheelAtHalf = 64, wheelAtFull = 127;
+    /** The ruled chord: C2 G2 C3 E3 G3 C4. */
+    static constexpr int chordKeys[] = { 48, 55, 60, 64, 67, 72 };
+
     static Take note (int key, int velocity);
-    /** C2 G2 C3 E3 G3 C4 at velocity 127, held 4 s. */
-    static Take chord();
-    /** C3 at velocity 100 with the mod wheel swept up over the hold. */
-    static Take wheel();
+    /** The chord at velocity 127, held 4 s, the wheel held at `wheel`. */
+    static Take chord (int wheel);
+    /** A key at velocity 127 with the mod wheel swept up over the hold. */
+    static Take sweep (int key);
 
     /** Peak and RMS of a render, in dBFS (-120 for silence). */
     struct Levels
@@ -49,9 +61,10 @@ struct BankRender
     };
 
     /** Renders a take of a preset through the real processor: the preset is
-        loaded as the header's menu loads it, the engine settles (settle),
-        then the keys sound together. The engine reads its factory content
-        from the current content root (ScopedContentRoot). Several renders may
+        loaded as the header's menu loads it, the wheel set (when the take
+        holds it), the engine settles (settle), then the keys sound together. The engine reads its factory content
+        from the current content root (ScopedContentRoot). The engine then
+        runs on silence for leadInSeconds, which the render leaves out. Several renders may
         run at once on different threads. False with error set when the preset
         is refused or the engine does not settle. */
     static bool render (const juce::File& preset, const Take& take, juce::AudioBuffer<float>& audio,
