@@ -79,7 +79,7 @@ TEST (FactoryBank, EveryPresetPlaysAsAPlayerHearsItAndTheBankKeepsItsRules)
     options.only = presetsToPlay (bank.presets);
     options.recipes = juce::File (TALVORA_SOURCE_DIR).getChildFile ("resources/factory/presets");
     if (! wholeBank)
-        options.takes = { BankCheck::middle, BankCheck::fullChord };
+        options.takes = { BankCheck::middle, BankCheck::chordAtRest };
     const auto presets = BankCheck::run (bank.presets, options);
     std::cout << BankCheck::formatTable (presets);
 

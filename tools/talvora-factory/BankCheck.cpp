@@ -1,4 +1,5 @@
 #include "tools/talvora-factory/BankCheck.h"
+#include "tools/talvora-factory/LevelEnvelope.h"
 #include "tools/talvora-factory/Loudness.h"
 #include "tools/talvora-factory/PresetRecipe.h"
 
@@ -75,77 +76,102 @@ float differenceDb (const juce::AudioBuffer<float>& changed, const juce::AudioBu
     return (float) juce::jmax (-120.0, 10.0 * std::log10 (difference / juce::jmax (level, 1.0e-20)));
 }
 
+/** The take's way of playing. */
+BankRender::Take takeOf (BankCheck::Take take)
+{
+    using B = BankCheck;
+    using R = BankRender;
+    switch (take)
+    {
+        case B::soft:        return R::note (R::middleKey, 40);
+        case B::middle:      return R::note (R::middleKey, 100);
+        case B::firm:        return R::note (R::middleKey, 120);
+        case B::hardest:     return R::note (R::middleKey, 127);
+        case B::low:         return R::note (R::lowKey, 127);
+        case B::high:        return R::note (R::highKey, 127);
+        case B::chordAtRest: return R::chord (R::wheelAtRest);
+        case B::chordAtHalf: return R::chord (R::wheelAtHalf);
+        case B::chordAtFull: return R::chord (R::wheelAtFull);
+        case B::sweptLow:    return R::sweep (R::lowKey);
+        case B::sweptMiddle: return R::sweep (R::middleKey);
+        case B::sweptHigh:   return R::sweep (R::highKey);
+        case B::numTakes:    break;
+    }
+    return {};
+}
+
 /** Plays one take of a preset and keeps what the check needs of it. */
 void play (BankCheck::Preset& p, BankCheck::Take take, bool keepAudio)
 {
     using B = BankCheck;
-    auto& error = p.errors[(size_t) take];
     juce::AudioBuffer<float> audio;
-    auto render = [&] (const BankRender::Take& t) { return BankRender::render (p.file, t, audio, error); };
+    if (! BankRender::render (p.file, takeOf (take), audio, p.errors[(size_t) take]))
+        return;
 
     switch (take)
     {
         case B::soft:
-            if (render (BankRender::note (BankRender::middleKey, 40)))
-            {
-                p.velocityLufs[0] = Loudness::maxMomentary (audio);
-                p.softColour = SoundPrint::colour (audio, BankRender::sampleRate, BankRender::noteHoldSeconds);
-            }
+            p.velocityLufs[0] = Loudness::maxMomentary (audio);
+            p.softColour = SoundPrint::colour (audio, BankRender::sampleRate, BankRender::noteHoldSeconds);
             break;
         case B::middle:
-            if (render (BankRender::note (BankRender::middleKey, 100)))
-            {
-                p.velocityLufs[1] = Loudness::maxMomentary (audio);
-                p.lufs = Loudness::maxMomentary (audio, 2.0);
-                p.noteLevels = BankRender::Levels::of (audio);
-                juce::AudioBuffer<float> swept;
-                if (BankRender::render (p.file, BankRender::wheel(), swept, error))
-                    p.wheelDb = differenceDb (swept, audio);
-                if (keepAudio)
-                    p.note = std::move (audio);
-            }
+            p.velocityLufs[1] = Loudness::maxMomentary (audio);
+            p.lufs = Loudness::maxMomentary (audio, 2.0);
+            p.noteLevels = BankRender::Levels::of (audio);
             break;
         case B::firm:
-            if (render (BankRender::note (BankRender::middleKey, 120)))
-                p.velocityLufs[2] = Loudness::maxMomentary (audio);
+            p.velocityLufs[2] = Loudness::maxMomentary (audio);
             break;
         case B::hardest:
-            if (render (BankRender::note (BankRender::middleKey, 127)))
-            {
-                p.velocityLufs[3] = p.keyLufs[1] = Loudness::maxMomentary (audio);
-                p.notePeakDb[1] = peakDb (audio);
-                p.keyHash[1] = hashOf (audio);
-                p.hardColour = SoundPrint::colour (audio, BankRender::sampleRate, BankRender::noteHoldSeconds);
-                p.prints[1].add (audio, BankRender::sampleRate);
-            }
-            break;
         case B::low:
         case B::high:
         {
-            const int index = take == B::low ? 0 : 2;
-            if (render (BankRender::note (take == B::low ? BankRender::lowKey : BankRender::highKey, 127)))
+            const size_t key = take == B::low ? 0 : take == B::hardest ? 1 : 2;
+            p.keyLufs[key] = Loudness::maxMomentary (audio);
+            p.notePeakDb[key] = peakDb (audio);
+            p.keyHash[key] = hashOf (audio);
+            p.stillEnvelope[key] = LevelEnvelope (audio, BankRender::sampleRate);
+            p.prints[key].add (audio, BankRender::sampleRate);
+            if (take == B::hardest)
             {
-                p.keyLufs[(size_t) index] = Loudness::maxMomentary (audio);
-                p.notePeakDb[(size_t) index] = peakDb (audio);
-                p.keyHash[(size_t) index] = hashOf (audio);
-                p.prints[(size_t) index].add (audio, BankRender::sampleRate);
+                p.velocityLufs[3] = p.keyLufs[key];
+                p.hardColour = SoundPrint::colour (audio, BankRender::sampleRate, BankRender::noteHoldSeconds);
             }
             break;
         }
-        case B::fullChord:
-            if (render (BankRender::chord()))
+        case B::chordAtRest:
+        case B::chordAtHalf:
+        case B::chordAtFull:
+        {
+            const size_t wheel = (size_t) (take - B::chordAtRest);
+            const auto levels = BankRender::Levels::of (audio);
+            p.chordPeakDb[wheel] = levels.peakDb;
+            p.chordLufs[wheel] = Loudness::over (audio, 0.0, BankRender::chordHoldSeconds);
+            // From the end of the attack to the release.
+            p.chordSwingDb[wheel] = LevelEnvelope (audio, BankRender::sampleRate).periodicSwingDb (0.5, BankRender::chordHoldSeconds);
+            p.chordDcDb[wheel] = dcDb (audio, BankRender::chordHoldSeconds);
+            if (take == B::chordAtRest)
             {
-                p.chordLevels = BankRender::Levels::of (audio);
-                p.chordPeakDb = p.chordLevels.peakDb;
-                p.dcDb = dcDb (audio, BankRender::chordHoldSeconds);
+                p.chordLevels = levels;
                 p.prints[3].add (audio, BankRender::sampleRate);
-                if (keepAudio)
-                    p.chord = std::move (audio);
             }
             break;
+        }
+        case B::sweptLow:
+        case B::sweptMiddle:
+        case B::sweptHigh:
+        {
+            p.sweptEnvelope[(size_t) (take - B::sweptLow)] = LevelEnvelope (audio, BankRender::sampleRate);
+            juce::AudioBuffer<float> still;
+            if (take == B::sweptMiddle && BankRender::render (p.file, takeOf (B::hardest), still, p.errors[(size_t) take]))
+                p.wheelDb = differenceDb (audio, still);
+            break;
+        }
         case B::numTakes:
             break;
     }
+    if (keepAudio)
+        p.audio[(size_t) take] = std::move (audio);
 }
 
 bool played (const std::vector<BankCheck::Take>& takes, BankCheck::Take take)
@@ -170,6 +196,19 @@ juce::String BankCheck::Preset::error() const
 float BankCheck::Preset::keySpread() const
 {
     return *std::max_element (keyLufs.begin(), keyLufs.end()) - *std::min_element (keyLufs.begin(), keyLufs.end());
+}
+
+float BankCheck::Preset::keyPeakSpread() const
+{
+    return *std::max_element (notePeakDb.begin(), notePeakDb.end()) - *std::min_element (notePeakDb.begin(), notePeakDb.end());
+}
+
+float BankCheck::Preset::wheelSwell() const
+{
+    float most = 0.0f;
+    for (size_t key = 0; key < sweptEnvelope.size(); ++key)
+        most = juce::jmax (most, sweptEnvelope[key].liftOverDb (stillEnvelope[key]));
+    return most;
 }
 
 std::vector<BankCheck::Preset> BankCheck::run (const juce::File& factoryPresets, const Options& options)
@@ -266,10 +305,16 @@ void BankCheck::judge (std::vector<Preset>& presets, const std::vector<Take>& ta
         if (p.isInitialSound())
             continue;
 
-        if ((played (takes, fullChord) && p.chordPeakDb > chordCeilingDb)
+        const auto playedAll = [&] (std::initializer_list<Take> these)
+        {
+            return std::all_of (these.begin(), these.end(), [&] (Take t) { return played (takes, t); });
+        };
+        if ((played (takes, chordAtRest) && p.chordPeakDb[0] > chordCeilingDb)
             || (played (takes, low) && p.notePeakDb[0] > noteCeilingDb) || (played (takes, hardest) && p.notePeakDb[1] > noteCeilingDb)
             || (played (takes, high) && p.notePeakDb[2] > noteCeilingDb))
             p.failures.add ("peak");
+        if ((played (takes, chordAtHalf) && p.chordPeakDb[1] > chordCeilingDb) || (played (takes, chordAtFull) && p.chordPeakDb[2] > chordCeilingDb))
+            p.failures.add ("wheel-peak");
         if (played (takes, middle))
         {
             const float offset = p.lufs - targetLufs;
@@ -283,14 +328,31 @@ void BankCheck::judge (std::vector<Preset>& presets, const std::vector<Take>& ta
             const bool range = p.velocityRangeDb() >= velocityLeastDb && p.velocityRangeDb() <= velocityMostDb;
             if (quieter || (! range && ! isEffectLike (p.folder) && p.flatVelocity.isEmpty()))
                 p.failures.add ("vel");
-            if (! isEffectLike (p.folder) && (p.keySpread() > keySpreadDb || p.playsOneSound()))
-                p.failures.add ("keys");
             if (p.closestDb < nearCopyDb)
                 p.failures.add ("near");
         }
-        if (played (takes, middle) && p.folder != "Effects" && p.wheelDb < wheelLeastDb)
-            p.failures.add ("wheel");
-        if (played (takes, fullChord) && p.dcDb > dcCeilingDb)
+        if (playedAll ({ low, hardest, high }) && ! isEffectLike (p.folder))
+        {
+            if (p.keySpread() > keySpreadDb || p.playsOneSound())
+                p.failures.add ("keys");
+            if (p.keyPeakSpread() > keySpreadDb)
+                p.failures.add ("key-peaks");
+        }
+        if (p.folder != "Effects")
+        {
+            if (played (takes, sweptMiddle) && p.wheelDb < wheelLeastDb)
+                p.failures.add ("wheel");
+            if (playedAll ({ chordAtRest, chordAtFull }))
+            {
+                if (p.wheelLu() < -wheelQuieterLu || p.wheelLu() > wheelLouderLu)
+                    p.failures.add ("wheel-lu");
+                if (p.wheelSwing() >= wheelSwingDb)
+                    p.failures.add ("wheel-swing");
+            }
+            if (playedAll ({ low, hardest, high, sweptLow, sweptMiddle, sweptHigh }) && p.wheelSwell() > swellDb)
+                p.failures.add ("swell");
+        }
+        if (p.dcDb() > dcCeilingDb)
             p.failures.add ("dc");
     }
 }
@@ -303,13 +365,13 @@ std::pair<int, int> BankCheck::timbreCount (const std::vector<Preset>& presets)
     return { changing, ((int) presets.size() + 2) / 3 };
 }
 
-bool BankCheck::passes (const std::vector<Preset>& presets)
+bool BankCheck::passes (const std::vector<Preset>& presets, bool wholeBank)
 {
     for (const auto& p : presets)
         if (! p.failures.isEmpty())
             return false;
     const auto [changing, needed] = timbreCount (presets);
-    return changing >= needed;
+    return ! wholeBank || changing >= needed;
 }
 
 juce::String BankCheck::formatTable (const std::vector<Preset>& presets)
@@ -318,12 +380,15 @@ juce::String BankCheck::formatTable (const std::vector<Preset>& presets)
     t << "Loudness in LUFS (BS.1770 K-weighted, loudest 400 ms window); peaks and DC in dBFS; other columns in dB.\n"
       << "LUFS: C3 vel 100, first 2 s (target " << juce::String (targetLufs, 1) << ").  v40 v100 v127: C3 held 3 s of 5.  "
       << "40>120: the rise from vel 40 to 120.  tmb: colour change from vel 40 to 127.\n"
-      << "C1 C3 C5: vel 127.  note pk: loudest of them.  chord: C2 G2 C3 E3 G3 C4, vel 127, held 4 s of 5.  "
+      << "C1 C3 C5: vel 127.  note pk: loudest of them; spread: their peaks' spread.  "
+      << "chord: C2 G2 C3 E3 G3 C4, vel 127, held 4 s of 5, peak with the wheel (CC1) at 0, 64 and 127.  "
       << "DC: largest channel mean over the held chord.\n"
-      << "wheel: CC1 swept 0..127 over C3's hold, difference against no wheel.  near: distance to the closest preset "
-         "(spectrogram and envelope over C1, C3, C5, chord).\n\n";
+      << "wheel: C3 with CC1 swept 0..127 over the hold, difference against no wheel.  wLU: the chord's loudness over the hold, "
+         "wheel full less wheel at rest.  swing: the periodic swing the full wheel adds to the chord.  "
+         "swell: the most C1, C3 or C5 rises, as the wheel sweeps up, over the same note without it once struck.\n"
+      << "near: distance to the closest preset (spectrogram and envelope over C1, C3, C5, chord).\n\n";
     t << juce::String ("preset").paddedRight (' ', 34) << "   LUFS  +-LU   v40  v100  v127 40>120   tmb    C1    C3    C5 note pk"
-      << " chord pk     DC  wheel   near  fails\n";
+      << " spread  ch pk0 ch pk64 ch pk127     DC  wheel    wLU  swing  swell   near  fails\n";
 
     std::vector<float> matched;
     for (const auto& p : presets)
@@ -342,8 +407,10 @@ juce::String BankCheck::formatTable (const std::vector<Preset>& presets)
         t << number (p.velocityRangeDb(), 7) << number (p.timbreDb, 6);
         for (const float k : p.keyLufs)
             t << number (k, 6);
-        t << number (*std::max_element (p.notePeakDb.begin(), p.notePeakDb.end()), 8) << number (p.chordPeakDb, 9)
-          << number (p.dcDb, 7) << number (p.wheelDb, 7) << number (juce::jmin (p.closestDb, 999.0f), 7);
+        t << number (*std::max_element (p.notePeakDb.begin(), p.notePeakDb.end()), 8) << number (p.keyPeakSpread(), 7)
+          << number (p.chordPeakDb[0], 7) << number (p.chordPeakDb[1], 7) << number (p.chordPeakDb[2], 9)
+          << number (p.dcDb(), 7) << number (p.wheelDb, 7) << number (p.wheelLu(), 7) << number (p.wheelSwing(), 7)
+          << number (p.wheelSwell(), 7) << number (juce::jmin (p.closestDb, 999.0f), 7);
         if (p.isInitialSound())
             t << "  (the initial sound: not judged)";
         else if (! p.failures.isEmpty())

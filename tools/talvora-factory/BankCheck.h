@@ -1,8 +1,10 @@
 #pragma once
 
 #include "tools/talvora-factory/BankRender.h"
+#include "tools/talvora-factory/LevelEnvelope.h"
 #include "tools/talvora-factory/SoundPrint.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -23,18 +25,23 @@ public:
         which momentary loudness under-reads) between sparseBelowLu under and
         matchedLu over. */
     static constexpr float targetLufs = -23.0f, matchedLu = 3.0f, sparseBelowLu = 12.0f;
-    /** The chord at velocity 127 held 4 s, and any single note at velocity 127. */
+    /** The chord at velocity 127 held 4 s at every wheel position, and any single note at velocity 127. */
     static constexpr float chordCeilingDb = -1.0f, noteCeilingDb = -6.0f;
     /** C3 from velocity 40 to 120 (loudness). */
     static constexpr float velocityLeastDb = 6.0f, velocityMostDb = 24.0f;
     /** A harder touch may read this much quieter before it counts as quieter. */
     static constexpr float velocityToleranceDb = 0.5f;
-    /** C1, C3 and C5 at velocity 127 (loudness). */
+    /** C1, C3 and C5 at velocity 127: loudness and peaks. */
     static constexpr float keySpreadDb = 12.0f;
     static constexpr float dcCeilingDb = -40.0f;
     /** The mod wheel's sweep against the same note without it: the difference's
         RMS relative to the note's. */
     static constexpr float wheelLeastDb = -20.0f;
+    /** The held chord with the wheel full against the wheel at rest: its
+        loudness over the hold, the periodic swing the wheel adds (an LFO's
+        tremolo or gating), and how far a note with the wheel swept up may
+        rise, once it has struck, over the same note without the wheel. */
+    static constexpr float wheelQuieterLu = 6.0f, wheelLouderLu = 3.0f, wheelSwingDb = 12.0f, swellDb = 6.0f;
     /** The colour of C3 at velocity 40 against 127 from which the timbre counts as changing. */
     static constexpr float timbreLeastDb = 2.0f;
     /** Two presets closer than this (SoundPrint over C1, C3, C5 and the chord) are near-copies. */
@@ -43,13 +50,18 @@ public:
     /** The takes each preset plays. */
     enum Take
     {
-        soft,      ///< C3 at velocity 40
-        middle,    ///< C3 at velocity 100, then again with the wheel swept
-        firm,      ///< C3 at velocity 120
-        hardest,   ///< C3 at velocity 127
-        low,       ///< C1 at velocity 127
-        high,      ///< C5 at velocity 127
-        fullChord, ///< the six-note chord at velocity 127
+        soft,        ///< C3 at velocity 40
+        middle,      ///< C3 at velocity 100
+        firm,        ///< C3 at velocity 120
+        hardest,     ///< C3 at velocity 127
+        low,         ///< C1 at velocity 127
+        high,        ///< C5 at velocity 127
+        chordAtRest, ///< the chord at velocity 127, the wheel at rest
+        chordAtHalf, ///< the same with the wheel half up
+        chordAtFull, ///< the same with the wheel full up
+        sweptLow,    ///< C1 at velocity 127, the wheel swept up over the hold
+        sweptMiddle, ///< C3 likewise
+        sweptHigh,   ///< C5 likewise
         numTakes
     };
 
@@ -65,7 +77,12 @@ public:
         std::array<float, 4> velocityLufs {};            ///< C3 at 40, 100, 120, 127
         std::array<float, 3> keyLufs {}, notePeakDb {}; ///< C1, C3, C5 at 127
         std::array<std::uint64_t, 3> keyHash {};        ///< the same renders' samples, hashed
-        float chordPeakDb = 0.0f, dcDb = 0.0f, wheelDb = -120.0f, timbreDb = 0.0f;
+        /** C1, C3, C5 at 127: the level's course without the wheel and with it swept up. */
+        std::array<LevelEnvelope, 3> stillEnvelope, sweptEnvelope;
+        /** The chord at the wheel at rest, half and full: peak, loudness over
+            the hold, periodic swing, DC (the largest channel mean over the hold). */
+        std::array<float, 3> chordPeakDb {}, chordLufs {}, chordSwingDb {}, chordDcDb { -120.0f, -120.0f, -120.0f };
+        float wheelDb = -120.0f, timbreDb = 0.0f;
         std::vector<float> softColour, hardColour;
         std::array<SoundPrint, 4> prints;                ///< C1, C3, C5, the chord
 
@@ -74,16 +91,22 @@ public:
         /** The rules it breaks, in the table's words. */
         juce::StringArray failures;
 
-        /** Kept for the contact sheet when asked: C3 at 100 and the chord. */
-        juce::AudioBuffer<float> note, chord;
-        BankRender::Levels noteLevels, chordLevels;
+        /** Each take's render, kept for the contact sheet when asked. */
+        std::array<juce::AudioBuffer<float>, numTakes> audio;
+        BankRender::Levels noteLevels, chordLevels;      ///< C3 at 100, the chord at rest
 
         juce::String label() const { return folder.isEmpty() ? name : folder + "/" + name; }
         juce::String error() const;
         bool isInitialSound() const { return folder.isEmpty() && name == "New Sound"; }
         float velocityRangeDb() const { return velocityLufs[2] - velocityLufs[0]; }
         float keySpread() const;
+        float keyPeakSpread() const;
         bool playsOneSound() const { return keyHash[0] == keyHash[2]; }
+        float dcDb() const { return *std::max_element (chordDcDb.begin(), chordDcDb.end()); }
+        float wheelLu() const { return chordLufs[2] - chordLufs[0]; }
+        float wheelSwing() const { return chordSwingDb[2] - chordSwingDb[0]; }
+        /** The most the swept wheel lifts C1, C3 or C5 over the same note without it once the note has struck. */
+        float wheelSwell() const;
     };
 
     struct Options
@@ -94,6 +117,7 @@ public:
         int jobs = 0;
         /** Play only these takes (the others read as silent and are not judged); all when empty. */
         std::vector<Take> takes;
+        /** Keep each take's render (Preset::audio). */
         bool keepAudio = false;
         /** The recipes' folder, for what they say about velocity; none when it does not exist. */
         juce::File recipes;
@@ -113,7 +137,7 @@ public:
         the bank's median loudness, the closest pair and the timbre count. */
     static juce::String formatTable (const std::vector<Preset>& presets);
 
-    /** No preset breaks a rule and enough change their timbre. */
-    static bool passes (const std::vector<Preset>& presets);
+    /** No preset breaks a rule and, when they are the whole bank, enough change their timbre. */
+    static bool passes (const std::vector<Preset>& presets, bool wholeBank);
 };
 }

@@ -7,6 +7,7 @@
 #include "engine/clouds/MTalvoraPool.h"
 
 #include <cmath>
+#include <iterator>
 
 namespace talvora
 {
@@ -15,14 +16,14 @@ BankRender::Take BankRender::note (int key, int velocity)
     return { { key }, velocity, noteHoldSeconds, false };
 }
 
-BankRender::Take BankRender::chord()
+BankRender::Take BankRender::chord (int wheel)
 {
-    return { { 36, 43, 48, 52, 55, 60 }, 127, chordHoldSeconds, false };
+    return { { std::begin (chordKeys), std::end (chordKeys) }, 127, chordHoldSeconds, false, wheel };
 }
 
-BankRender::Take BankRender::wheel()
+BankRender::Take BankRender::sweep (int key)
 {
-    return { { middleKey }, 100, noteHoldSeconds, true };
+    return { { key }, 127, noteHoldSeconds, true };
 }
 
 BankRender::Levels BankRender::Levels::of (const juce::AudioBuffer<float>& audio)
@@ -75,6 +76,10 @@ bool BankRender::render (const juce::File& preset, const Take& take, juce::Audio
             const std::lock_guard<std::mutex> shared (OfflineRenderer::processWideStateLock());
             loaded = engine.loadPresetFile (preset);
         }
+        // This thread plays the blocks, so it hands the engine the wheel as
+        // the audio thread would; the settle then renders what it changed.
+        if (loaded && take.wheel >= 0)
+            engine.handleMidiMessage (juce::MidiMessage::controllerEvent (1, 1, take.wheel));
         settled = loaded && settle (engine, take.keys, error);
     });
 

@@ -32,13 +32,21 @@ struct BankRender
         double holdSeconds = noteHoldSeconds;
         /** The mod wheel moves from 0 to 127 over the hold. */
         bool wheelSweep = false;
+        /** Where the mod wheel (CC1) is held from before the load settles,
+            as a player sets it before playing; -1: the wheel is not touched. */
+        int wheel = -1;
     };
 
+    /** The mod wheel's positions the bank is played at. */
+    static constexpr int wheelAtRest = 0, wheelAtHalf = 64, wheelAtFull = 127;
+    /** The ruled chord: C2 G2 C3 E3 G3 C4. */
+    static constexpr int chordKeys[] = { 48, 55, 60, 64, 67, 72 };
+
     static Take note (int key, int velocity);
-    /** C2 G2 C3 E3 G3 C4 at velocity 127, held 4 s. */
-    static Take chord();
-    /** C3 at velocity 100 with the mod wheel swept up over the hold. */
-    static Take wheel();
+    /** The chord at velocity 127, held 4 s, the wheel held at `wheel`. */
+    static Take chord (int wheel);
+    /** A key at velocity 127 with the mod wheel swept up over the hold. */
+    static Take sweep (int key);
 
     /** Peak and RMS of a render, in dBFS (-120 for silence). */
     struct Levels

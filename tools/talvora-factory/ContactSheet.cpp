@@ -104,15 +104,15 @@ void drawTile (juce::Graphics& g, const BankCheck::Preset& entry, juce::Rectangl
         return;
     }
 
-    drawPlot (g, entry.note, notePlot, "C3 100", BankRender::noteHoldSeconds);
-    drawPlot (g, entry.chord, chordPlot, "chord 127", BankRender::chordHoldSeconds);
+    drawPlot (g, entry.audio[BankCheck::middle], notePlot, "C3 100", BankRender::noteHoldSeconds);
+    drawPlot (g, entry.audio[BankCheck::chordAtRest], chordPlot, "chord 127", BankRender::chordHoldSeconds);
 
     g.setFont (openSans (11.0f));
     g.setColour (entry.failures.contains ("loud") ? accent : lightText);
     g.drawText (juce::String (entry.lufs, 1) + " LUFS  pk " + juce::String (entry.noteLevels.peakDb, 1),
                 bottom.removeFromLeft (plotWidth + 8), juce::Justification::centredLeft, false);
     g.setColour (entry.failures.contains ("peak") ? accent : lightText);
-    g.drawText ("pk " + juce::String (entry.chordPeakDb, 1) + "  rms " + juce::String (entry.chordLevels.rmsDb, 1),
+    g.drawText ("pk " + juce::String (entry.chordPeakDb[0], 1) + "  rms " + juce::String (entry.chordLevels.rmsDb, 1),
                 bottom.removeFromLeft (plotWidth + 8), juce::Justification::centredLeft, false);
 }
 }

@@ -22,17 +22,11 @@ struct Biquad
         return y;
     }
 };
-}
 
-float Loudness::maxMomentary (const juce::AudioBuffer<float>& audio, double untilSeconds)
+/** The weighted signal's square, both channels summed, over the first `length` samples. */
+std::vector<double> weightedPower (const juce::AudioBuffer<float>& audio, int length)
 {
-    const int length = (int) std::min ((double) audio.getNumSamples(), std::floor (untilSeconds * rate));
-    const int window = (int) (0.4 * rate), hop = (int) (0.1 * rate);
-    if (length < window)
-        return -120.0f;
-
-    // The weighted signal's square, both channels summed.
-    std::vector<double> power ((size_t) length, 0.0);
+    std::vector<double> power ((size_t) juce::jmax (0, length), 0.0);
     for (int ch = 0; ch < audio.getNumChannels(); ++ch)
     {
         Biquad shelf { 1.53512485958697, -2.69169618940638, 1.19839281085285, -1.69065929318241, 0.73248077421585 };
@@ -44,7 +38,23 @@ float Loudness::maxMomentary (const juce::AudioBuffer<float>& audio, double unti
             power[(size_t) i] += y * y;
         }
     }
+    return power;
+}
 
+float toLufs (double meanPower)
+{
+    return meanPower > 0.0 ? (float) juce::jmax (-120.0, -0.691 + 10.0 * std::log10 (meanPower)) : -120.0f;
+}
+}
+
+float Loudness::maxMomentary (const juce::AudioBuffer<float>& audio, double untilSeconds)
+{
+    const int length = (int) std::min ((double) audio.getNumSamples(), std::floor (untilSeconds * rate));
+    const int window = (int) (0.4 * rate), hop = (int) (0.1 * rate);
+    if (length < window)
+        return -120.0f;
+
+    const auto power = weightedPower (audio, length);
     double loudest = 0.0;
     for (int start = 0; start + window <= length; start += hop)
     {
@@ -53,6 +63,19 @@ float Loudness::maxMomentary (const juce::AudioBuffer<float>& audio, double unti
             sum += power[(size_t) i];
         loudest = std::max (loudest, sum / window);
     }
-    return loudest > 0.0 ? (float) juce::jmax (-120.0, -0.691 + 10.0 * std::log10 (loudest)) : -120.0f;
+    return toLufs (loudest);
+}
+
+float Loudness::over (const juce::AudioBuffer<float>& audio, double fromSeconds, double toSeconds)
+{
+    const int end = (int) std::min ((double) audio.getNumSamples(), std::floor (toSeconds * rate));
+    const int start = juce::jlimit (0, end, (int) std::floor (fromSeconds * rate));
+    if (end <= start)
+        return -120.0f;
+    const auto power = weightedPower (audio, end);
+    double sum = 0.0;
+    for (int i = start; i < end; ++i)
+        sum += power[(size_t) i];
+    return toLufs (sum / (end - start));
 }
 }

@@ -14,5 +14,7 @@ namespace Loudness
     /** The loudest momentary window that ends by `untilSeconds` (the whole
         render when it is longer), in LUFS; -120 for silence. */
     float maxMomentary (const juce::AudioBuffer<float>& audio, double untilSeconds = 1.0e9);
+    /** The loudness of everything between the two times as one window, in LUFS; -120 for silence. */
+    float over (const juce::AudioBuffer<float>& audio, double fromSeconds, double toSeconds);
 }
 }
