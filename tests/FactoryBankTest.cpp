@@ -14,6 +14,7 @@
 #include "engine/dsp/FactorySamples.h"
 #include "support/TempFolder.h"
 #include "tools/talvora-factory/BankCheck.h"
+#include "tools/talvora-factory/FactoryBuild.h"
 #include "tools/talvora-factory/PresetRecipe.h"
 #include "tools/talvora-factory/ScopedContentRoot.h"
 #include "tools/talvora-render/OfflineRenderer.h"
@@ -99,6 +100,100 @@ TEST (FactoryBank, EveryPresetPlaysAsAPlayerHearsItAndTheBankKeepsItsRules)
         const auto [changing, needed] = BankCheck::timbreCount (presets);
         EXPECT_GE (changing, needed) << "presets whose timbre changes with velocity";
     }
+}
+
+/** A plain saw lead through a low-pass, the ground the rules' fixtures change:
+    each line of `changes` replaces the line of its value or comes after them. */
+juce::String sawLead (const juce::String& name, const juce::String& folder, const juce::String& changes)
+{
+    auto lines = juce::StringArray::fromLines ("Dry/Wet Mix = 0\nVCO-1 Wave = 3\nVCO-2 Wave = 12\nVCO Mix = 0\nVCF Type = 1\n"
+                                               "VCF Cutoff = 3000\nEnv-1 Attack = 5\nEnv-1 Decay = 600\nEnv-1 Sustain = -3\n"
+                                               "Env-1 Release = 200\nLFO Rate = 5");
+    for (const auto& change : juce::StringArray::fromLines (changes.trimEnd()))
+    {
+        const auto key = change.upToFirstOccurrenceOf ("=", true, false);
+        int at = 0;
+        while (at < lines.size() && ! lines[at].startsWith (key))
+            ++at;
+        lines.set (at, change);
+    }
+    return "name = " + name + "\nfolder = " + folder + "\n" + lines.joinIntoString ("\n") + "\n";
+}
+
+TEST (FactoryBank, TheCheckFailsAPresetThatBreaksEachRuleAndPassesOneThatKeepsThemAll)
+{
+    struct Case
+    {
+        const char* rule;
+        juce::String folder, name, changes;
+    };
+    const Case cases[] = {
+        { "", "Leads", "Even Lead",
+          "VCO-1 Wave = 1\nVCF Cutoff = 1500\nEnv-1 Attack = 20\nEnv-1 Decay = 900\nEnv-1 Sustain = -6\nEnv-1 Release = 300\n"
+          "learn VCO-Mod LFO = 1\nlevel = -9\n" },
+        { "peak", "Leads", "Too Hot", "VCF Reson = 60\nlearn VCF-Mod LFO = 1\nlevel = 5\n" },
+        { "loud", "Leads", "Too Quiet", "learn VCF-Mod LFO = 1\nlevel = -30\n" },
+        { "dc", "Leads", "Rectified", "Drive Active = 1\nDrive = -100\nlearn VCF-Mod LFO = 1\nlevel = -10\n" },
+        { "vel", "Leads", "Flat Touch", "Env-1 Velocity = 0\nlearn VCF-Mod LFO = 1\nlevel = -12\n" },
+        // Dark filters: C5 far under C1, in loudness and peak or in peak alone.
+        { "keys", "Leads", "Dark 130", "VCO-1 Wave = 0\nVCF Cutoff = 130\nlearn VCF-Mod LFO = 1\n" },
+        { "key-peaks", "Leads", "Dark 180", "VCO-1 Wave = 0\nVCF Cutoff = 180\nlearn VCF-Mod LFO = 1\n" },
+        { "wheel", "Leads", "No Wheel", "level = -10\n" },
+        // The same sound as No Wheel until the wheel moves.
+        { "near", "Leads", "Wheel Mutes", "learn VCO Mix = 1\nlevel = -4\n" },
+        { "wheel-lu", "Leads", "Wheel Mutes", {} },
+        { "wheel-peak", "Leads", "Wheel Resonates", "VCF Cutoff = 800\nlearn VCF Reson = 1\nlevel = -10\n" },
+        { "wheel-swing", "Leads", "Wheel Resonates", {} },
+        { "swell", "Plucks", "Wheel Rings", "Env-1 Decay = 300\nEnv-1 Sustain = -80\nlearn Env-1 Sustain = 1\nlevel = -4\n" },
+    };
+
+    test::TempFolder temp;
+    const auto sources = temp.folder.getChildFile ("factory"), out = temp.folder.getChildFile ("built");
+    for (const auto& c : cases)
+        if (c.changes.isNotEmpty())
+        {
+            const auto file = sources.getChildFile ("presets/" + c.folder + "/" + c.name + ".recipe");
+            ASSERT_TRUE (file.getParentDirectory().createDirectory());
+            ASSERT_TRUE (file.replaceWithText (sawLead (c.name, c.folder, c.changes)));
+        }
+    juce::StringArray errors, notes;
+    ASSERT_TRUE (FactoryBuild::run (sources, out, errors, notes)) << errors.joinIntoString ("\n");
+
+    // Under ThreadSanitizer only the takes its bank test plays, and the rules they judge.
+    BankCheck::Options options;
+    if (! wholeBank)
+        options.takes = { BankCheck::middle, BankCheck::chordAtRest };
+    ScopedContentRoot root (temp.folder.getChildFile ("home"), out);
+    ASSERT_TRUE (root.isReady());
+    const auto presets = BankCheck::run (root.getContentFolder().getChildFile ("Factory Presets"), options);
+    std::cout << BankCheck::formatTable (presets);
+
+    for (const auto& c : cases)
+    {
+        const juce::String rule (c.rule);
+        if (! wholeBank && ! juce::StringArray { "", "peak", "loud", "dc" }.contains (rule))
+            continue;
+        SCOPED_TRACE (c.name + (rule.isEmpty() ? juce::String() : " breaks " + rule));
+        const auto p = std::find_if (presets.begin(), presets.end(), [&] (const auto& found) { return found.name == c.name; });
+        ASSERT_NE (p, presets.end());
+        ASSERT_EQ (p->error(), juce::String());
+        if (rule.isEmpty())
+            EXPECT_TRUE (p->failures.isEmpty()) << "breaks " << p->failures.joinIntoString (" ");
+        else
+            EXPECT_TRUE (p->failures.contains (rule)) << "breaks only " << p->failures.joinIntoString (" ");
+    }
+}
+
+TEST (FactoryBank, TheTimbreCountIsTheWholeBanksSoAPresetCheckedOnItsOwnPassesOnItsRules)
+{
+    // One preset that keeps every rule and whose colour does not change with the touch.
+    BankCheck::Preset even;
+    even.name = "Even";
+    even.folder = "Leads";
+    const std::vector<BankCheck::Preset> alone { even };
+    ASSERT_EQ (BankCheck::timbreCount (alone), std::make_pair (0, 1));
+    EXPECT_TRUE (BankCheck::passes (alone, false));
+    EXPECT_FALSE (BankCheck::passes (alone, true));
 }
 
 TEST (FactoryBank, APresetIsPlayedAsAfterTheEngineHasSettledFromItsLoadWithTheCloudsOffToo)
