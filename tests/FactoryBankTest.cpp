@@ -196,6 +196,24 @@ TEST (FactoryBank, TheTimbreCountIsTheWholeBanksSoAPresetCheckedOnItsOwnPassesOn
     EXPECT_FALSE (BankCheck::passes (alone, true));
 }
 
+TEST (FactoryBank, EveryPresetsMixKnobShowsItsDryWetBalance)
+{
+    // The knob shows the wet gain squared; the balance is the wet share of
+    // both paths' power. A level kept in the paths would part the two.
+    BuiltBank bank;
+    ASSERT_TRUE (bank.root.isReady());
+    GlissaroAudioProcessor processor;
+    auto& engine = processor.getEngine();
+    for (const auto& preset : BankRender::listPresets (bank.presets))
+    {
+        SCOPED_TRACE (preset.getFullPathName().toStdString());
+        ASSERT_TRUE (engine.loadPresetFile (preset));
+        const float dry = juce::Decibels::decibelsToGain (engine.getValue (P::dryLevel, 0));
+        const float wet = juce::Decibels::decibelsToGain (engine.getValue (P::wetLevel, 0));
+        EXPECT_NEAR (engine.getValue (P::dryWetMix, 0), 100.0f * wet * wet / (dry * dry + wet * wet), 1.0f);
+    }
+}
+
 TEST (FactoryBank, APresetIsPlayedAsAfterTheEngineHasSettledFromItsLoadWithTheCloudsOffToo)
 {
     // Acid Squelch keeps its clouds off and plucks its filter with Env-2: a
@@ -209,10 +227,11 @@ TEST (FactoryBank, APresetIsPlayedAsAfterTheEngineHasSettledFromItsLoadWithTheCl
     juce::String error;
     ASSERT_TRUE (BankRender::render (preset, take, played, error)) << error;
 
+    // The same take after the engine's lead-in on silence.
     RenderOptions options;
     options.sampleRate = BankRender::sampleRate;
-    options.seconds = BankRender::lengthSeconds;
-    options.notes.push_back ({ take.keys[0], 0.0, take.holdSeconds, take.velocity });
+    options.seconds = BankRender::lengthSeconds + BankRender::leadInSeconds;
+    options.notes.push_back ({ take.keys[0], BankRender::leadInSeconds, take.holdSeconds, take.velocity });
     options.waitClouds = true;
     bool loaded = false;
     ASSERT_TRUE (OfflineRenderer::render (options, settled, error, [&] (GlissaroAudioProcessor& processor)
@@ -222,10 +241,11 @@ TEST (FactoryBank, APresetIsPlayedAsAfterTheEngineHasSettledFromItsLoadWithTheCl
     })) << error;
     ASSERT_TRUE (loaded);
 
-    ASSERT_EQ (played.getNumSamples(), settled.getNumSamples());
+    const int leadIn = (int) (BankRender::leadInSeconds * BankRender::sampleRate);
+    ASSERT_EQ (played.getNumSamples() + leadIn, settled.getNumSamples());
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < played.getNumSamples(); ++i)
-            ASSERT_EQ (played.getSample (ch, i), settled.getSample (ch, i)) << "channel " << ch << ", sample " << i;
+            ASSERT_EQ (played.getSample (ch, i), settled.getSample (ch, leadIn + i)) << "channel " << ch << ", sample " << i;
 }
 
 TEST (FactoryBank, EveryModelIsInTheTableAndAPresetThatNamesOnePlaysItsTimes)
