@@ -101,7 +101,8 @@ int playBank (const juce::String& command, const juce::StringArray& args, bool d
             std::fprintf (stderr, "talvora-factory: cannot point the content folder at %s\n", content.getFullPathName().toRawUTF8());
             return 1;
         }
-        options.keepAudio = drawsSheet;
+        if (drawsSheet)
+            options.picture = ContactSheet::picture;
         presets = BankCheck::run (ContentFolders::getFactoryPresetsFolder(), options);
     }
     root.deleteRecursively();
