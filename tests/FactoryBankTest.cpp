@@ -159,10 +159,17 @@ TEST (FactoryBank, TheCheckFailsAPresetThatBreaksEachRuleAndPassesOneThatKeepsTh
     juce::StringArray errors, notes;
     ASSERT_TRUE (FactoryBuild::run (sources, out, errors, notes)) << errors.joinIntoString ("\n");
 
-    // Under ThreadSanitizer only the takes its bank test plays, and the rules they judge.
+    // Under ThreadSanitizer only the takes its bank test plays, and the
+    // presets whose rules they judge.
+    const juce::StringArray judgedOnTwoTakes { "", "peak", "loud", "dc" };
     BankCheck::Options options;
     if (! wholeBank)
+    {
         options.takes = { BankCheck::middle, BankCheck::chordAtRest };
+        for (const auto& c : cases)
+            if (judgedOnTwoTakes.contains (c.rule))
+                options.only.add (c.folder + "/" + c.name);
+    }
     ScopedContentRoot root (temp.folder.getChildFile ("home"), out);
     ASSERT_TRUE (root.isReady());
     const auto presets = BankCheck::run (root.getContentFolder().getChildFile ("Factory Presets"), options);
@@ -171,7 +178,7 @@ TEST (FactoryBank, TheCheckFailsAPresetThatBreaksEachRuleAndPassesOneThatKeepsTh
     for (const auto& c : cases)
     {
         const juce::String rule (c.rule);
-        if (! wholeBank && ! juce::StringArray { "", "peak", "loud", "dc" }.contains (rule))
+        if (! wholeBank && ! judgedOnTwoTakes.contains (rule))
             continue;
         SCOPED_TRACE (c.name + (rule.isEmpty() ? juce::String() : " breaks " + rule));
         const auto p = std::find_if (presets.begin(), presets.end(), [&] (const auto& found) { return found.name == c.name; });
@@ -196,6 +203,24 @@ TEST (FactoryBank, TheTimbreCountIsTheWholeBanksSoAPresetCheckedOnItsOwnPassesOn
     EXPECT_FALSE (BankCheck::passes (alone, true));
 }
 
+TEST (FactoryBank, EveryPresetsMixKnobShowsItsDryWetBalance)
+{
+    // The knob shows the wet gain squared; the balance is the wet share of
+    // both paths' power. A level kept in the paths would part the two.
+    BuiltBank bank;
+    ASSERT_TRUE (bank.root.isReady());
+    GlissaroAudioProcessor processor;
+    auto& engine = processor.getEngine();
+    for (const auto& preset : BankRender::listPresets (bank.presets))
+    {
+        SCOPED_TRACE (preset.getFullPathName().toStdString());
+        ASSERT_TRUE (engine.loadPresetFile (preset));
+        const float dry = juce::Decibels::decibelsToGain (engine.getValue (P::dryLevel, 0));
+        const float wet = juce::Decibels::decibelsToGain (engine.getValue (P::wetLevel, 0));
+        EXPECT_NEAR (engine.getValue (P::dryWetMix, 0), 100.0f * wet * wet / (dry * dry + wet * wet), 1.0f);
+    }
+}
+
 TEST (FactoryBank, APresetIsPlayedAsAfterTheEngineHasSettledFromItsLoadWithTheCloudsOffToo)
 {
     // Acid Squelch keeps its clouds off and plucks its filter with Env-2: a
@@ -209,10 +234,11 @@ TEST (FactoryBank, APresetIsPlayedAsAfterTheEngineHasSettledFromItsLoadWithTheCl
     juce::String error;
     ASSERT_TRUE (BankRender::render (preset, take, played, error)) << error;
 
+    // The same take after the engine's lead-in on silence.
     RenderOptions options;
     options.sampleRate = BankRender::sampleRate;
-    options.seconds = BankRender::lengthSeconds;
-    options.notes.push_back ({ take.keys[0], 0.0, take.holdSeconds, take.velocity });
+    options.seconds = BankRender::lengthSeconds + BankRender::leadInSeconds;
+    options.notes.push_back ({ take.keys[0], BankRender::leadInSeconds, take.holdSeconds, take.velocity });
     options.waitClouds = true;
     bool loaded = false;
     ASSERT_TRUE (OfflineRenderer::render (options, settled, error, [&] (GlissaroAudioProcessor& processor)
@@ -222,10 +248,11 @@ TEST (FactoryBank, APresetIsPlayedAsAfterTheEngineHasSettledFromItsLoadWithTheCl
     })) << error;
     ASSERT_TRUE (loaded);
 
-    ASSERT_EQ (played.getNumSamples(), settled.getNumSamples());
+    const int leadIn = (int) (BankRender::leadInSeconds * BankRender::sampleRate);
+    ASSERT_EQ (played.getNumSamples() + leadIn, settled.getNumSamples());
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < played.getNumSamples(); ++i)
-            ASSERT_EQ (played.getSample (ch, i), settled.getSample (ch, i)) << "channel " << ch << ", sample " << i;
+            ASSERT_EQ (played.getSample (ch, i), settled.getSample (ch, leadIn + i)) << "channel " << ch << ", sample " << i;
 }
 
 TEST (FactoryBank, EveryModelIsInTheTableAndAPresetThatNamesOnePlaysItsTimes)

@@ -77,6 +77,10 @@ TEST (FactoryBuild, EveryWrongSourceStopsTheBuildWithItsFileAndLineAndKeepsThePr
         { "the model by index", head + "Talv-Type = 2\n", {}, "Wide.recipe:3: \"Talv-Type\" picks a model by its place in the table; name it instead: model = NAME" },
         { "a model nobody made", head + "model = Cathedral\n", {}, "Wide.recipe:3: no factory model is called \"Cathedral\"" },
         { "no number", head + "VCF Cutoff = 1.5.2\n", {}, "Wide.recipe:3: the value of \"VCF Cutoff\" is not a number: \"1.5.2\"" },
+        { "a wave no box offers", head + "VCO-1 Wave = Sawtooth\n", {},
+          "Wide.recipe:3: \"Sawtooth\" is no choice of \"VCO-1 Wave\": a number or one of Sine, Triangle, Square, Saw, White, Pink, Brown, Geiger, Dirac, Off" },
+        { "a filter type's name in another case", head + "VCF Type = lp 2\n", {}, "Wide.recipe:3: \"lp 2\" is no choice of \"VCF Type\": a number or one of LP 0, LP 1, LP 2, LP 3, LP 4, "
+          "LP 1 BP 2, LP 2 BP 2, BP 2, BP 4, HP 1 BP 2, HP2 BP 2, HP 1, HP 2, HP 3, HP 4, Notch 2, Notch 4, Notch 2 BP 2" },
         { "no equals sign", head + "VCF Cutoff 500\n", {}, "Wide.recipe:3: expected \"key = value\"" },
         { "a value twice", head + "VCF Cutoff = 500\nVCF Reson = 10\nVCF Cutoff = 600\n", {}, "Wide.recipe:5: \"VCF Cutoff\" is given twice (first on line 3)" },
         { "a stage value twice in one stage", head + "Env-2 Stage = 2\nEnv-2 Time = 5\nEnv-2 Time = 6\n", {},
@@ -87,7 +91,8 @@ TEST (FactoryBuild, EveryWrongSourceStopsTheBuildWithItsFileAndLineAndKeepsThePr
           "Wide.recipe:4: controller 1 at rest sets \"VCF-Mod LFO\" to its minimum 0, but the preset has 20: learn a value the preset keeps at its minimum" },
         { "a learned value without a slot", head + "learn VCF On = 1\n", {}, "Wide.recipe:3: \"VCF On\" has no host slot a controller could move" },
         { "a controller beyond MIDI", head + "learn VCF-Mod LFO = 128\n", {}, "Wide.recipe:3: a MIDI controller is a whole number 0..127, not 128" },
-        { "a level beyond a path's gain", head + "level = 10\n", {}, "Wide.recipe:3: level 10 dB takes a path to 7.0 dB, above its 6 dB" },
+        { "a level beyond Main Volume", head + "level = 10\n", {}, "Wide.recipe:3: level 10 dB takes Main Volume to 10.0 dB, outside its -80 .. 6 dB" },
+        { "a level the drive cannot carry", head + "Drive Active = 1\nDrive = 99\nlevel = 6\n", {}, "Wide.recipe:5: the drive cannot take a level of 6.0 dB ahead of it" },
         { "a flat velocity without a reason", head + "flat velocity =\n", {}, "Wide.recipe:3: \"flat velocity\" needs the reason the preset plays every velocity alike" },
         { "no name", "folder = Pads\n", {}, "Wide.recipe: \"name\" is missing" },
         { "another name", "name = Narrow\nfolder = Pads\n", {}, "Wide.recipe:1: the name \"Narrow\" differs from the file's name \"Wide\"" },
@@ -132,10 +137,15 @@ TEST (FactoryBuild, WritesFilesTheProgramLoadsBackToWhatTheSourcesSay)
     FactorySources f;
     f.model ("Slow Comb", "# a comb\n" + times (10.0f, 12.5f));
     f.recipe ("New Sound.recipe", "name = New Sound\nfolder =\n");
-    // Env-2 stage values go to the stage chosen last, as on the editor's panel.
+    // Env-2 stage values go to the stage chosen last, as on the editor's
+    // panel; the stages a recipe leaves out hold the level before them.
     f.recipe ("Keys/Stages.recipe", "name = Stages\nfolder = Keys\nEnv-2 Stage = 3\nEnv-2 Time = 1234\nEnv-2 Stage = 1\nEnv-2 Level = 40\nVCO-1 Wave = 11\n");
+    // Waves and filter types by the names their boxes show, numbers as well.
+    f.recipe ("Leads/Named.recipe", "name = Named\nfolder = Leads\nVCO-1 Wave = Saw\nVCO-2 Wave = 9\nLFO Wave = Rand Hold\n"
+                                    "VCF Type = LP 2 BP 2\nTalv-Filter Type = Notch 4\n");
     f.recipe ("Pads/Comb.recipe", "name = Comb\nfolder = Pads\nmodel = Slow Comb  # switches the clouds on\nTalv-Size = 75\n");
-    // The wheel and the level: learned with the preset, both paths trimmed alike.
+    // The wheel and the level: learned with the preset, the level in Main
+    // Volume, the paths left at their balance.
     f.recipe ("Leads/Wheel.recipe", "name = Wheel\nfolder = Leads\nlearn VCF-Mod LFO = 1\nlevel = -6.5\n");
     f.recipe ("Pads/Gone.recipe", "name = Gone\nfolder = Pads\n");
 
@@ -168,17 +178,38 @@ TEST (FactoryBuild, WritesFilesTheProgramLoadsBackToWhatTheSourcesSay)
         EXPECT_EQ (engine.getPresetName(), "Stages");
         EXPECT_FLOAT_EQ (engine.getValue (P::env2Time, 3), 1234.0f);
         EXPECT_FLOAT_EQ (engine.getValue (P::env2Level, 1), 40.0f);
+        const struct { int stage; float time, level, curve; } stages[] = {
+            { 0, 0.0f, 0.0f, 0.0f },        // left out: nothing before it, 0 %
+            { 1, 500.0f, 40.0f, -100.0f },  // given: the initial stage with its level set
+            { 2, 0.0f, 40.0f, 0.0f },       // left out: holds stage 1's level
+            { 3, 1234.0f, 0.0f, 100.0f },
+            { 4, 0.0f, 0.0f, 0.0f },
+        };
+        for (const auto& stage : stages)
+        {
+            SCOPED_TRACE ("Env-2 stage " + juce::String (stage.stage));
+            EXPECT_FLOAT_EQ (engine.getValue (P::env2Time, stage.stage), stage.time);
+            EXPECT_FLOAT_EQ (engine.getValue (P::env2Level, stage.stage), stage.level);
+            EXPECT_FLOAT_EQ (engine.getValue (P::env2Curve, stage.stage), stage.curve);
+        }
         EXPECT_FLOAT_EQ (engine.getValue (P::vco1Wave, 0), 11.0f);
         EXPECT_FLOAT_EQ (engine.getValue (P::vco2Wave, 0), 12.0f) << "Dirac switches the other oscillator off";
         EXPECT_FLOAT_EQ (engine.getValue (P::talvActive, 0), 0.0f);
+
+        ASSERT_TRUE (engine.loadPresetFile (f.built ("Factory Presets/Leads/Named.tlv")));
+        EXPECT_FLOAT_EQ (engine.getValue (P::vco1Wave, 0), 3.0f);
+        EXPECT_FLOAT_EQ (engine.getValue (P::vco2Wave, 0), 9.0f);
+        EXPECT_FLOAT_EQ (engine.getValue (P::lfoWave, 0), 7.0f);
+        EXPECT_FLOAT_EQ (engine.getValue (P::vcfType, 0), 6.0f);
+        EXPECT_FLOAT_EQ (engine.getValue (P::talvFilterType, 0), 16.0f);
 
         const float dryDb = engine.getValue (P::dryLevel, 0), wetDb = engine.getValue (P::wetLevel, 0);
         EXPECT_EQ (engine.getSlot (engine.getSlotIndex (P::vcfModLfo)).midiController.load(), -1);
         ASSERT_TRUE (engine.loadPresetFile (f.built ("Factory Presets/Leads/Wheel.tlv")));
         EXPECT_EQ (engine.getSlot (engine.getSlotIndex (P::vcfModLfo)).midiController.load(), 1);
-        EXPECT_NEAR (engine.getValue (P::dryLevel, 0), dryDb - 6.5f, 1.0e-3f);
-        EXPECT_NEAR (engine.getValue (P::wetLevel, 0), wetDb - 6.5f, 1.0e-3f);
-        EXPECT_FLOAT_EQ (engine.getValue (P::mainVolume, 0), 0.0f);
+        EXPECT_FLOAT_EQ (engine.getValue (P::dryLevel, 0), dryDb);
+        EXPECT_FLOAT_EQ (engine.getValue (P::wetLevel, 0), wetDb);
+        EXPECT_NEAR (engine.getValue (P::mainVolume, 0), -6.5f, 1.0e-3f);
 
         ASSERT_TRUE (engine.loadPresetFile (f.built ("Factory Presets/Pads/Comb.tlv")));
         const int model = (int) engine.getValue (P::talvType, 0);

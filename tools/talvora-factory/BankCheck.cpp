@@ -101,7 +101,7 @@ BankRender::Take takeOf (BankCheck::Take take)
 }
 
 /** Plays one take of a preset and keeps what the check needs of it. */
-void play (BankCheck::Preset& p, BankCheck::Take take, bool keepAudio)
+void play (BankCheck::Preset& p, BankCheck::Take take, const BankCheck::Options& options)
 {
     using B = BankCheck;
     juce::AudioBuffer<float> audio;
@@ -170,8 +170,8 @@ void play (BankCheck::Preset& p, BankCheck::Take take, bool keepAudio)
         case B::numTakes:
             break;
     }
-    if (keepAudio)
-        p.audio[(size_t) take] = std::move (audio);
+    if (options.picture)
+        p.pictures[(size_t) take] = options.picture (take, audio);
 }
 
 bool played (const std::vector<BankCheck::Take>& takes, BankCheck::Take take)
@@ -254,7 +254,7 @@ std::vector<BankCheck::Preset> BankCheck::run (const juce::File& factoryPresets,
     auto worker = [&]
     {
         for (int job; (job = next.fetch_add (1)) < numJobs;)
-            play (presets[(size_t) (job / (int) takes.size())], takes[(size_t) (job % (int) takes.size())], options.keepAudio);
+            play (presets[(size_t) (job / (int) takes.size())], takes[(size_t) (job % (int) takes.size())], options);
     };
     const int threads = juce::jlimit (1, juce::jmax (1, numJobs),
                                       options.jobs > 0 ? options.jobs : (int) std::thread::hardware_concurrency());

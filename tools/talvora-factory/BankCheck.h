@@ -3,11 +3,13 @@
 #include "tools/talvora-factory/BankRender.h"
 #include "tools/talvora-factory/LevelEnvelope.h"
 #include "tools/talvora-factory/SoundPrint.h"
+#include "tools/talvora-factory/Spectrogram.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace talvora
@@ -91,8 +93,8 @@ public:
         /** The rules it breaks, in the table's words. */
         juce::StringArray failures;
 
-        /** Each take's render, kept for the contact sheet when asked. */
-        std::array<juce::AudioBuffer<float>, numTakes> audio;
+        /** What Options::picture made of each take (none where it made nothing). */
+        std::array<std::shared_ptr<const Spectrogram>, numTakes> pictures;
         BankRender::Levels noteLevels, chordLevels;      ///< C3 at 100, the chord at rest
 
         juce::String label() const { return folder.isEmpty() ? name : folder + "/" + name; }
@@ -117,8 +119,9 @@ public:
         int jobs = 0;
         /** Play only these takes (the others read as silent and are not judged); all when empty. */
         std::vector<Take> takes;
-        /** Keep each take's render (Preset::audio). */
-        bool keepAudio = false;
+        /** When set, each render is also handed to it and what it returns is
+            kept (Preset::pictures). Called on the renders' threads. */
+        std::function<std::shared_ptr<const Spectrogram> (Take, const juce::AudioBuffer<float>&)> picture;
         /** The recipes' folder, for what they say about velocity; none when it does not exist. */
         juce::File recipes;
     };

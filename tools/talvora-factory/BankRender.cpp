@@ -81,6 +81,16 @@ bool BankRender::render (const juce::File& preset, const Take& take, juce::Audio
         if (loaded && take.wheel >= 0)
             engine.handleMidiMessage (juce::MidiMessage::controllerEvent (1, 1, take.wheel));
         settled = loaded && settle (engine, take.keys, error);
+
+        // A player's engine runs on between the load and the first note: the
+        // master volume has ramped to the preset's own by then.
+        juce::AudioBuffer<float> silence (2, options.blockSize);
+        juce::MidiBuffer none;
+        for (int done = 0; settled && done < (int) (leadInSeconds * sampleRate); done += options.blockSize)
+        {
+            silence.clear();
+            processor.processBlock (silence, none);
+        }
     });
 
     if (! loaded)

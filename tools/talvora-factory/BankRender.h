@@ -20,6 +20,10 @@ struct BankRender
     /** A note is held 3 s, the chord 4 s: long enough for the slowest swell,
         with the release shown after it. */
     static constexpr double noteHoldSeconds = 3.0, chordHoldSeconds = 4.0;
+    /** How long the engine runs on silence between the settle and the keys,
+        as a player's engine runs on after a load: the master volume's ramp
+        to the preset's own ends in it (24 blocks of 512). */
+    static constexpr double leadInSeconds = 0.256;
     /** The keys the bank is judged on: C1, C3, C5 (the ends and the middle of
         the default keys). */
     static constexpr int lowKey = 36, middleKey = 60, highKey = 84;
@@ -57,9 +61,10 @@ struct BankRender
     };
 
     /** Renders a take of a preset through the real processor: the preset is
-        loaded as the header's menu loads it, the engine settles (settle),
-        then the keys sound together. The engine reads its factory content
-        from the current content root (ScopedContentRoot). Several renders may
+        loaded as the header's menu loads it, the wheel set (when the take
+        holds it), the engine settles (settle), then the keys sound together. The engine reads its factory content
+        from the current content root (ScopedContentRoot). The engine then
+        runs on silence for leadInSeconds, which the render leaves out. Several renders may
         run at once on different threads. False with error set when the preset
         is refused or the engine does not settle. */
     static bool render (const juce::File& preset, const Take& take, juce::AudioBuffer<float>& audio,

@@ -3,6 +3,10 @@
 
 #include "ui/widgets/EmbeddedTypefaces.h"
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 namespace talvora
 {
 namespace
@@ -11,8 +15,8 @@ namespace
 const juce::Colour body (0xff555555), ink (0xff292623), buttonGrey (0xff8f9194), lightText (0xffd3d3d3),
     accent (0xffe9a347), navy (0xff0e345a);
 
-constexpr int columns = 6, tileWidth = 300, tileHeight = 172, gap = 8, titleHeight = 56;
-constexpr int plotWidth = 138, plotHeight = 100, plotTop = 42;
+constexpr int columns = 6, tileWidth = 300, tileHeight = 206, gap = 8, titleHeight = 56;
+constexpr int plotWidth = 92, plotHeight = 64, plotGap = 4, plotTop = 42;
 
 juce::Font quicksandBold (float height)
 {
@@ -39,10 +43,26 @@ juce::Colour heat (float db)
     return map.getColourAtPosition (juce::jlimit (0.0, 1.0, (db + 90.0) / 90.0));
 }
 
-void drawPlot (juce::Graphics& g, const juce::AudioBuffer<float>& audio, juce::Rectangle<int> area,
-               const juce::String& caption, double holdSeconds)
+/** The caption of a take's plot and how long its keys are held. */
+std::pair<juce::String, double> captionOf (BankCheck::Take take)
 {
-    const Spectrogram spectrum (audio, BankRender::sampleRate, area.getWidth(), area.getHeight());
+    switch (take)
+    {
+        case BankCheck::soft:        return { "C3 v40", BankRender::noteHoldSeconds };
+        case BankCheck::hardest:     return { "C3 v127", BankRender::noteHoldSeconds };
+        case BankCheck::low:         return { "C1 v127", BankRender::noteHoldSeconds };
+        case BankCheck::high:        return { "C5 v127", BankRender::noteHoldSeconds };
+        case BankCheck::chordAtRest: return { "chord, wheel 0", BankRender::chordHoldSeconds };
+        case BankCheck::chordAtFull: return { "chord, wheel 127", BankRender::chordHoldSeconds };
+        case BankCheck::middle: case BankCheck::firm: case BankCheck::chordAtHalf: case BankCheck::sweptLow:
+        case BankCheck::sweptMiddle: case BankCheck::sweptHigh: case BankCheck::numTakes:
+            break;
+    }
+    return {};
+}
+
+void drawPlot (juce::Graphics& g, const Spectrogram& spectrum, juce::Rectangle<int> area, BankCheck::Take take)
+{
     juce::Image cells (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
     for (int x = 0; x < area.getWidth(); ++x)
         for (int y = 0; y < area.getHeight(); ++y)
@@ -61,11 +81,12 @@ void drawPlot (juce::Graphics& g, const juce::AudioBuffer<float>& audio, juce::R
             envelope.lineTo ((float) (area.getX() + x), y);
     }
     g.setColour (lightText.withAlpha (0.85f));
-    g.strokePath (envelope, juce::PathStrokeType (1.2f));
+    g.strokePath (envelope, juce::PathStrokeType (1.0f));
 
-    g.setFont (openSans (10.0f));
-    g.setColour (lightText.withAlpha (0.8f));
-    g.drawText (caption, area.reduced (3, 2), juce::Justification::topRight, false);
+    const auto [caption, holdSeconds] = captionOf (take);
+    g.setFont (openSans (9.5f));
+    g.setColour (lightText.withAlpha (0.85f));
+    g.drawText (caption, area.reduced (2, 1), juce::Justification::topRight, false);
 
     // Where the keys are let go.
     const int release = area.getX() + juce::roundToInt (area.getWidth() * holdSeconds / BankRender::lengthSeconds);
@@ -92,29 +113,42 @@ void drawTile (juce::Graphics& g, const BankCheck::Preset& entry, juce::Rectangl
     g.setFont (quicksandBold (16.0f));
     g.drawText (entry.name, inner.removeFromTop (20), juce::Justification::centredLeft, true);
 
-    const juce::Rectangle<int> notePlot (tile.getX() + 8, tile.getY() + plotTop, plotWidth, plotHeight);
-    const juce::Rectangle<int> chordPlot (tile.getRight() - 8 - plotWidth, tile.getY() + plotTop, plotWidth, plotHeight);
-    auto bottom = juce::Rectangle<int> (tile.getX() + 8, notePlot.getBottom() + 4, tile.getWidth() - 16, 18);
-
+    const juce::Rectangle<int> plots (tile.getX() + 8, tile.getY() + plotTop, 3 * plotWidth + 2 * plotGap, 2 * plotHeight + plotGap);
     if (entry.error().isNotEmpty())
     {
         g.setColour (accent);
         g.setFont (openSans (11.0f));
-        g.drawFittedText (entry.error(), notePlot.getUnion (chordPlot), juce::Justification::centred, 5);
+        g.drawFittedText (entry.error(), plots, juce::Justification::centred, 5);
         return;
     }
 
-    drawPlot (g, entry.audio[BankCheck::middle], notePlot, "C3 100", BankRender::noteHoldSeconds);
-    drawPlot (g, entry.audio[BankCheck::chordAtRest], chordPlot, "chord 127", BankRender::chordHoldSeconds);
+    for (int i = 0; i < (int) std::size (ContactSheet::takes); ++i)
+    {
+        const auto take = ContactSheet::takes[i];
+        const juce::Rectangle<int> area (plots.getX() + (i % 3) * (plotWidth + plotGap),
+                                         plots.getY() + (i / 3) * (plotHeight + plotGap), plotWidth, plotHeight);
+        if (const auto& picture = entry.pictures[(size_t) take])
+            drawPlot (g, *picture, area, take);
+    }
 
-    g.setFont (openSans (11.0f));
+    g.setFont (openSans (10.5f));
+    auto bottom = juce::Rectangle<int> (plots.getX(), plots.getBottom() + 3, plots.getWidth(), 14);
     g.setColour (entry.failures.contains ("loud") ? accent : lightText);
-    g.drawText (juce::String (entry.lufs, 1) + " LUFS  pk " + juce::String (entry.noteLevels.peakDb, 1),
-                bottom.removeFromLeft (plotWidth + 8), juce::Justification::centredLeft, false);
-    g.setColour (entry.failures.contains ("peak") ? accent : lightText);
-    g.drawText ("pk " + juce::String (entry.chordPeakDb[0], 1) + "  rms " + juce::String (entry.chordLevels.rmsDb, 1),
-                bottom.removeFromLeft (plotWidth + 8), juce::Justification::centredLeft, false);
+    g.drawText (juce::String (entry.lufs, 1) + " LUFS", bottom.removeFromLeft (64), juce::Justification::centredLeft, false);
+    g.setColour (entry.failures.contains ("peak") || entry.failures.contains ("wheel-peak") ? accent : lightText);
+    g.drawText ("chord pk " + juce::String (entry.chordPeakDb[0], 1) + " / " + juce::String (entry.chordPeakDb[1], 1) + " / "
+                    + juce::String (entry.chordPeakDb[2], 1),
+                bottom.removeFromLeft (140), juce::Justification::centredLeft, false);
+    g.setColour (entry.failures.contains ("wheel-lu") ? accent : lightText);
+    g.drawText ("wheel " + juce::String (entry.wheelLu(), 1) + " LU", bottom, juce::Justification::centredLeft, false);
 }
+}
+
+std::shared_ptr<const Spectrogram> ContactSheet::picture (BankCheck::Take take, const juce::AudioBuffer<float>& audio)
+{
+    if (std::find (std::begin (takes), std::end (takes), take) == std::end (takes))
+        return nullptr;
+    return std::make_shared<const Spectrogram> (audio, BankRender::sampleRate, plotWidth, plotHeight);
 }
 
 juce::Image ContactSheet::draw (const std::vector<BankCheck::Preset>& entries)
@@ -131,12 +165,14 @@ juce::Image ContactSheet::draw (const std::vector<BankCheck::Preset>& entries)
     g.drawText ("Talvora factory presets", gap + 4, 8, width / 2, 26, juce::Justification::centredLeft, false);
     g.setFont (openSans (12.0f));
     g.setColour (lightText.withAlpha (0.8f));
-    g.drawText (juce::String ((int) entries.size()) + " presets as played after their load, 48 kHz, "
-                    + juce::String (BankRender::lengthSeconds, 0) + " s. Left: C3 at velocity 100 held "
-                    + juce::String (BankRender::noteHoldSeconds, 0) + " s; right: C2 G2 C3 E3 G3 C4 at 127 held "
-                    + juce::String (BankRender::chordHoldSeconds, 0) + " s (faint lines: key release). Spectrogram 40 Hz - 20 kHz;"
-                    " light line: RMS, -60 to 0 dB. Loudness (LUFS) and peaks (dBFS); the accent marks the rules a preset breaks.",
-                gap + 4, 34, width - 2 * gap, 16, juce::Justification::centredLeft, false);
+    g.drawFittedText (juce::String ((int) entries.size()) + " presets as the check plays them after their load, 48 kHz, "
+                    + juce::String (BankRender::lengthSeconds, 0) + " s. Top: C3 at velocity 40 and 127 held "
+                    + juce::String (BankRender::noteHoldSeconds, 0) + " s, the chord C2 G2 C3 E3 G3 C4 at 127 held "
+                    + juce::String (BankRender::chordHoldSeconds, 0) + " s, wheel at rest; below: C1 and C5 at 127, the chord with"
+                    " the wheel full. Faint lines: key release. Spectrogram 40 Hz - 20 kHz; light line: RMS, -60 to 0 dB. C3 at 100"
+                    " in LUFS, the chord's peaks (dBFS) with the wheel at 0 / 64 / 127, the full wheel's loudness against rest;"
+                    " the accent marks the rules a preset breaks.",
+                gap + 4, 30, width - 2 * gap, 24, juce::Justification::centredLeft, 2);
 
     for (size_t i = 0; i < entries.size(); ++i)
     {

@@ -1,4 +1,5 @@
 #include "tools/talvora-factory/FactoryBuild.h"
+#include "tools/talvora-factory/DriveLevel.h"
 #include "tools/talvora-factory/ImpulseSamples.h"
 #include "tools/talvora-factory/ModelSource.h"
 #include "tools/talvora-factory/PresetRecipe.h"
@@ -12,9 +13,12 @@
 #include "engine/GlobalSettings.h"
 #include "engine/MEngine.h"
 #include "engine/persistence/ModelTable.h"
+#include "engine/dsp/EnvelopeSettings.h"
 #include "engine/parameters/ParameterId.h"
 #include "platform/DialogService.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -24,9 +28,6 @@ namespace talvora
 {
 namespace
 {
-/** The most a path's gain keeps when a preset is read back, in dB. */
-constexpr float loudestPathDb = 6.0f;
-
 juce::String folderOf (const juce::File& recipe, const juce::File& presetsRoot)
 {
     const auto parent = recipe.getParentDirectory();
@@ -135,6 +136,7 @@ void writePreset (const PresetRecipe& recipe, const juce::File& presetsFolder, Q
     // Each value once, but the stage values once per stage chosen.
     std::map<std::pair<int, int>, int> firstLine;
     int stage = 0;
+    std::array<bool, Env2Settings::numStages> stagesGiven {};
     for (const auto& v : recipe.values)
     {
         const auto id = words.idOf (v.name);
@@ -153,40 +155,80 @@ void writePreset (const PresetRecipe& recipe, const juce::File& presetsFolder, Q
             complain (v.line, why);
             continue;
         }
-        if (v.value < range->getStart() || v.value > range->getEnd())
+        const auto value = v.text.isEmpty() ? std::optional<float> (v.value) : words.valueOf (*id, v.text, why);
+        if (! value.has_value())
         {
-            complain (v.line, juce::String (v.value) + " is outside the range of \"" + v.name + "\" ("
+            complain (v.line, why);
+            continue;
+        }
+        if (*value < range->getStart() || *value > range->getEnd())
+        {
+            complain (v.line, juce::String (*value) + " is outside the range of \"" + v.name + "\" ("
                                   + juce::String (range->getStart()) + " .. " + juce::String (range->getEnd()) + ")");
             continue;
         }
 
         if (*id == ParameterId::env2Stage)
-            stage = juce::roundToInt (v.value);
+        {
+            stage = juce::roundToInt (*value);
+            stagesGiven[(size_t) stage] = true;
+        }
         const auto key = std::make_pair (*id, *id == ParameterId::env2Stage ? stage : RecipeVocabulary::isStageValue (*id) ? stage : -1);
         if (const auto seen = firstLine.find (key); seen != firstLine.end())
             complain (v.line, "\"" + v.name + "\" is given twice (first on line " + juce::String (seen->second) + ")"
                                   + (RecipeVocabulary::isStageValue (*id) || *id == ParameterId::env2Stage ? " for Env-2 stage " + juce::String (stage) : juce::String()));
         else
             firstLine[key] = v.line;
-        writeEditorValue (engine, *id, v.value);
+        writeEditorValue (engine, *id, *value);
     }
 
     if (errors.size() != errorsBefore)
         return;
 
-    // The level trims both paths alike after every other value has set them.
-    if (recipe.levelLine > 0)
+    // A recipe gives only the Env-2 stages it uses: each other one holds the
+    // level the stage before it reached (stage 0: 0 %), in no time.
+    if (std::find (stagesGiven.begin(), stagesGiven.end(), true) != stagesGiven.end())
     {
-        float loudest = -1000.0f;
-        for (const int id : { ParameterId::dryLevel, ParameterId::wetLevel })
+        float reached = 0.0f;
+        for (int s = 0; s < (int) stagesGiven.size(); ++s)
         {
-            const float db = engine.getValue (id, 0) + recipe.levelDb;
-            loudest = std::max (loudest, db);
-            engine.setValueNotifyingHost (id, db, 0);
+            if (! stagesGiven[(size_t) s])
+                for (const auto& [id, v] : { std::make_pair (ParameterId::env2Stage, (float) s), std::make_pair (ParameterId::env2Time, 0.0f),
+                                             std::make_pair (ParameterId::env2Level, reached), std::make_pair (ParameterId::env2Curve, 0.0f) })
+                    writeEditorValue (engine, id, v);
+            reached = engine.getValue (ParameterId::env2Level, s);
         }
-        if (loudest > loudestPathDb)
-            complain (recipe.levelLine, "level " + juce::String (recipe.levelDb) + " dB takes a path to "
-                                            + juce::String (loudest, 1) + " dB, above its " + juce::String (loudestPathDb) + " dB");
+    }
+
+    // The preset's level is its Main Volume: the dry and wet gains keep the
+    // balance MIX shows and sets.
+    float levelDb = recipe.levelDb;
+    if (levelDb != 0.0f)
+    {
+        // The drive comes before Main Volume: it would now see the level it
+        // used to see trimmed. Its input gain takes the trim instead, and
+        // Main Volume undoes the change in the drive's own output level.
+        if (engine.getValue (ParameterId::driveActive, 0) > 0.0f)
+        {
+            const auto kept = DriveLevel::keep (engine.getValue (ParameterId::drive, 0), levelDb);
+            if (! kept.has_value())
+            {
+                complain (recipe.levelLine, "the drive cannot take a level of " + juce::String (levelDb, 1) + " dB ahead of it");
+                return;
+            }
+            engine.setValueNotifyingHost (ParameterId::drive, kept->drive, 0);
+            levelDb = kept->afterDb;
+        }
+        const float volume = engine.getValue (ParameterId::mainVolume, 0) + levelDb;
+        const auto& slot = engine.getSlot (engine.getSlotIndex (ParameterId::mainVolume));
+        if (volume > (float) slot.maximum || volume < (float) slot.minimum)
+        {
+            complain (recipe.levelLine, "level " + juce::String (recipe.levelDb) + " dB takes Main Volume to "
+                                            + juce::String (volume, 1) + " dB, outside its " + juce::String (slot.minimum)
+                                            + " .. " + juce::String (slot.maximum) + " dB");
+            return;
+        }
+        engine.setValueNotifyingHost (ParameterId::mainVolume, volume, 0);
     }
 
     // A learned controller moves its slot over the whole range: at rest (0)

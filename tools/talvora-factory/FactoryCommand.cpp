@@ -2,6 +2,7 @@
 #include "tools/talvora-factory/BankCheck.h"
 #include "tools/talvora-factory/ContactSheet.h"
 #include "tools/talvora-factory/FactoryBuild.h"
+#include "tools/talvora-factory/RecipeVocabulary.h"
 #include "tools/talvora-factory/ScopedContentRoot.h"
 
 #include "engine/persistence/ContentFolders.h"
@@ -100,7 +101,8 @@ int playBank (const juce::String& command, const juce::StringArray& args, bool d
             std::fprintf (stderr, "talvora-factory: cannot point the content folder at %s\n", content.getFullPathName().toRawUTF8());
             return 1;
         }
-        options.keepAudio = drawsSheet;
+        if (drawsSheet)
+            options.picture = ContactSheet::picture;
         presets = BankCheck::run (ContentFolders::getFactoryPresetsFolder(), options);
     }
     root.deleteRecursively();
@@ -177,27 +179,40 @@ juce::String getFactoryUsage()
            "      numbers, the rules it breaks in the accent colour.\n"
            "      Nothing in the home folder is read or written.\n"
            "  talvora-factory --help\n"
-           "A recipe (UTF-8, one statement a line, '#' starts a comment) is the initial sound with values\n"
-           "set on top of it, in the order written:\n"
+           "A recipe (UTF-8, one statement a line, '#' starts a comment) is the initial sound (the\n"
+           "root's New Sound.recipe, which sets nothing) with values set on top of it, in the order\n"
+           "written. Start from the recipe of a preset near the sound you want:\n"
            "  name = NAME               its file's name\n"
-           "  folder = FOLDER           its folder (empty at the root)\n"
+           "  folder = FOLDER           its folder (empty at the root): Basses, Leads, Keys, Pads, Clouds,\n"
+           "                            Plucks, Textures or Effects, which sets the rules the check holds it to\n"
            "  model = MODEL             optional: a factory or built-in model, chosen as the model box\n"
            "                            does, which switches the clouds on\n"
-           "  VALUE NAME = NUMBER       an engine value by the name the editor and the host show (the\n"
-           "                            host slot's name, e.g. 'VCF Cutoff = 5000'; without a slot:\n"
-           "                            'Env-2 Stage On', 'Env-2 Centered', 'VCF On', 'Filter Page',\n"
-           "                            'LFO Sync'), in its own units, as the editor sets it. A bare id\n"
-           "                            is refused. Each value once; the stage values (Env-2 Stage On,\n"
-           "                            Time, Level, Curve) once for each 'Env-2 Stage = N' line.\n"
+           "  VALUE NAME = VALUE        an engine value by the name the editor and the host show (the\n"
+           "                            host slot's name, e.g. 'VCF Cutoff = 5000'; the editor's switches\n"
+           "                            without a slot by the words below), in its own units, as the\n"
+           "                            editor sets it. A wave or a filter type is named as its box shows\n"
+           "                            it ('VCO-1 Wave = Saw', 'VCF Type = LP 2 BP 2'); its number works\n"
+           "                            too. A bare id is refused. Each value once; the stage values\n"
+           "                            (Env-2 Stage On, Time, Level, Curve) once for each\n"
+           "                            'Env-2 Stage = N' line, and they go to the stage chosen last.\n"
+           "                            Env-2 has five stages, 0 to 4: give only those the sound uses.\n"
+           "                            Once a recipe gives a stage, each stage it leaves out holds the\n"
+           "                            level the stage before it reached (stage 0: 0 %) in no time, so\n"
+           "                            a one-shot ending at 0 % after stage 1 gives stages 0 and 1.\n"
+           "                            A recipe that gives none keeps the initial envelope.\n"
            "  learn VALUE NAME = CC     optional, any number of them: the value's host slot follows MIDI\n"
            "                            controller CC (1 is the mod wheel), kept with the preset. The\n"
            "                            controller moves the slot over its whole range, so the preset\n"
-           "                            must keep the value at the slot's minimum (the wheel at rest).\n"
-           "  level = DB                optional: the preset's level, added to the classic path's and the\n"
-           "                            clouds' gains after every value (the one level control; Main\n"
-           "                            Volume stays the player's)\n"
+           "                            must keep the value at the slot's minimum (the wheel at rest),\n"
+           "                            and the whole throw must stay musical (see the check's wheel rules).\n"
+           "  level = DB                optional: the preset's level, its Main Volume (the header's VOLUME,\n"
+           "                            -80 .. 6 dB), so MIX shows and sets only the dry/wet balance. With\n"
+           "                            the drive on, the drive's setting is moved so its curve still sees\n"
+           "                            the level it saw ahead of it, and Main Volume takes the rest\n"
            "  flat velocity = REASON    optional: why the preset plays every velocity alike (the bank\n"
            "                            check then leaves its velocity range alone)\n"
+           "The values (name, range in the value's own units):\n"
+           + RecipeVocabulary::describeValues() +
            "A wrong statement stops the build with 'file:line: message'.\n"
            "A model source: '#' comments and 32 times in ms.\n"
            "The tool is build/<tree>/tools/talvora-factory, e.g. build/release/tools/talvora-factory.\n";

@@ -86,8 +86,10 @@ std::optional<PresetRecipe> PresetRecipe::read (const juce::File& file, const ju
         }
         else if (key.isNotEmpty())
         {
-            if (number ("\"" + key + "\"", n))
-                recipe.values.push_back ({ key, (float) n, line });
+            if (SourceText::parseNumber (value, n))
+                recipe.values.push_back ({ key, (float) n, {}, line });
+            else
+                recipe.values.push_back ({ key, 0.0f, value, line });
         }
         else
         {

@@ -17,9 +17,9 @@ namespace talvora
                                   which switches the clouds on)
         VCF Cutoff = 5000        (an engine value by the name the editor and the host show,
                                   in its own units)
+        VCF Type = LP 2          (a filter type or a wave by the name its box shows)
         learn VCF-Mod LFO = 1    (optional: the value follows MIDI controller 1, the mod wheel)
-        level = -4.5             (optional: the preset's level in dB, on the classic path and
-                                  the clouds alike)
+        level = -4.5             (optional: the preset's level in dB, its Main Volume)
         flat velocity = REASON   (optional: why the preset plays every velocity alike)
 
     The names are checked against an engine's vocabulary (RecipeVocabulary). */
@@ -29,6 +29,9 @@ struct PresetRecipe
     {
         juce::String name;
         float value = 0.0f;
+        /** The value as written when it is no number: a choice by its name
+            ("Saw", "LP 2"), which needs the engine's vocabulary. */
+        juce::String text;
         int line = 0;
     };
 

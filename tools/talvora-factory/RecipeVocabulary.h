@@ -26,8 +26,21 @@ public:
         a recipe may not set. */
     std::optional<juce::Range<float>> rangeOf (int id, juce::String& why) const;
 
+    /** The names a recipe may give the id's value by, as its box in the
+        editor shows them (a wave, a filter type), in the box's order; none
+        for a value that has no names. */
+    static juce::StringArray choicesOf (int id);
+
+    /** The value a recipe's text stands for: a number, or one of choicesOf.
+        Nothing (with the reason) for any other text. */
+    std::optional<float> valueOf (int id, const juce::String& text, juce::String& why) const;
+
     /** The host slot (0..127) that carries the id, -1 for none. */
     int slotOf (int id) const;
+
+    /** Every value a recipe may set, one a line: its name, its range and,
+        for a wave or a filter type, the names it takes. */
+    static juce::String describeValues();
 
     /** The values that belong to the Env-2 stage chosen last. */
     static bool isStageValue (int id) noexcept;

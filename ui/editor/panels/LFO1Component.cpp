@@ -2,6 +2,7 @@
 
 #include "engine/MEngine.h"
 #include "engine/parameters/ParameterId.h"
+#include "engine/parameters/WaveNames.h"
 #include "ui/widgets/TypedNumber.h"
 
 #include <algorithm>
@@ -11,7 +12,6 @@ namespace talvora
 namespace
 {
 namespace P = ParameterId;
-const juce::StringArray waveNames { "Triangle", "Sine", "Saw", "Square", "Exp", "3 Step", "Rand Glide", "Rand Hold" };
 }
 
 LFO1Component::LFO1Component()
@@ -34,8 +34,9 @@ LFO1Component::LFO1Component()
     waveBox->setEditableText (false);
     waveBox->getCaption().setJustificationType (juce::Justification::centred);
     waveBox->setTextWhenNothingSelected ({});
-    for (int wave = 0; wave < waveNames.size(); ++wave)
-        waveBox->addItem (waveNames[wave], wave + 1);
+    int wave = 0;
+    for (const auto* name : WaveNames::lfoWaves)
+        waveBox->addItem (name, ++wave);
 
     syncButton = makeToggle ("Synchronize the LFO rate with host tempo.", *this);
     syncCaption = makeCaption ("SYNC");

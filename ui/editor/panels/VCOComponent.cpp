@@ -1,6 +1,7 @@
 #include "ui/editor/panels/VCOComponent.h"
 
 #include "engine/parameters/ParameterId.h"
+#include "engine/parameters/WaveNames.h"
 
 namespace talvora
 {
@@ -10,15 +11,6 @@ namespace P = ParameterId;
 
 // The oscillator's ids lie in this order after its wave id.
 constexpr int coarseOffset = 1, fineOffset = 2, shapeOffset = 3;
-
-/** The waves the box offers (values 8 to 10 are reached only from the host or a
-    stored sound); a separator goes in before the noises and before "Off". */
-struct WaveItem { const char* text; int wave; bool separatorBefore; };
-constexpr WaveItem waveItems[] = {
-    { "Sine", 0, false }, { "Triangle", 1, false }, { "Square", 2, false }, { "Saw", 3, false },
-    { "White", 4, true }, { "Pink", 5, false }, { "Brown", 6, false }, { "Geiger", 7, false },
-    { "Dirac", 11, false }, { "Off", 12, true },
-};
 }
 
 VCOComponent::VCOComponent (int oscillatorIndex) : vcoIndex (oscillatorIndex)
@@ -37,7 +29,7 @@ VCOComponent::VCOComponent (int oscillatorIndex) : vcoIndex (oscillatorIndex)
     waveBox->setEditableText (false);
     waveBox->getCaption().setJustificationType (juce::Justification::centred);
     waveBox->setTextWhenNothingSelected ({});
-    for (const auto& item : waveItems)
+    for (const auto& item : WaveNames::oscillatorWaves)
     {
         if (item.separatorBefore)
             waveBox->addSeparator();
