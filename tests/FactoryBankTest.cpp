@@ -120,6 +120,51 @@ juce::String sawLead (const juce::String& name, const juce::String& folder, cons
     return "name = " + name + "\nfolder = " + folder + "\n" + lines.joinIntoString ("\n") + "\n";
 }
 
+/** Fixture presets made from sawLead, built and checked. */
+struct FixtureBank
+{
+    test::TempFolder temp;
+    juce::File sources = temp.folder.getChildFile ("factory"), out = temp.folder.getChildFile ("built");
+
+    void add (const juce::String& folder, const juce::String& name, const juce::String& changes) const
+    {
+        const auto file = sources.getChildFile ("presets/" + folder + "/" + name + ".recipe");
+        file.getParentDirectory().createDirectory();
+        file.replaceWithText (sawLead (name, folder, changes));
+    }
+
+    /** Nothing when the fixtures do not build. */
+    std::vector<BankCheck::Preset> check (const BankCheck::Options& options) const
+    {
+        juce::StringArray errors, notes;
+        if (! FactoryBuild::run (sources, out, errors, notes))
+        {
+            ADD_FAILURE() << errors.joinIntoString ("\n");
+            return {};
+        }
+        ScopedContentRoot root (temp.folder.getChildFile ("home"), out);
+        if (! root.isReady())
+            return {};
+        auto presets = BankCheck::run (root.getContentFolder().getChildFile ("Factory Presets"), options);
+        std::cout << BankCheck::formatTable (presets);
+        return presets;
+    }
+};
+
+TEST (FactoryBank, TheCheckPlaysTheChordItsRuleNames)
+{
+    // A sine through a steep high-pass: the chord's upper keys ring out, the
+    // keys an octave down hardly at all (C1 to C3 peak 12 dB under).
+    FixtureBank bank;
+    bank.add ("Leads", "High Chord", "VCO-1 Wave = Sine\nVCF Type = HP 4\nVCF Cutoff = 300\nlevel = 6\n");
+    BankCheck::Options options;
+    options.takes = { BankCheck::chordAtRest };
+    const auto presets = bank.check (options);
+    ASSERT_EQ (presets.size(), 1u);
+    EXPECT_GT (presets[0].chordPeakDb[0], BankCheck::chordCeilingDb);
+    EXPECT_TRUE (presets[0].failures.contains ("peak"));
+}
+
 TEST (FactoryBank, TheCheckFailsAPresetThatBreaksEachRuleAndPassesOneThatKeepsThemAll)
 {
     struct Case
@@ -147,17 +192,10 @@ TEST (FactoryBank, TheCheckFailsAPresetThatBreaksEachRuleAndPassesOneThatKeepsTh
         { "swell", "Plucks", "Wheel Rings", "Env-1 Decay = 300\nEnv-1 Sustain = -80\nlearn Env-1 Sustain = 1\nlevel = -4\n" },
     };
 
-    test::TempFolder temp;
-    const auto sources = temp.folder.getChildFile ("factory"), out = temp.folder.getChildFile ("built");
+    FixtureBank bank;
     for (const auto& c : cases)
         if (c.changes.isNotEmpty())
-        {
-            const auto file = sources.getChildFile ("presets/" + c.folder + "/" + c.name + ".recipe");
-            ASSERT_TRUE (file.getParentDirectory().createDirectory());
-            ASSERT_TRUE (file.replaceWithText (sawLead (c.name, c.folder, c.changes)));
-        }
-    juce::StringArray errors, notes;
-    ASSERT_TRUE (FactoryBuild::run (sources, out, errors, notes)) << errors.joinIntoString ("\n");
+            bank.add (c.folder, c.name, c.changes);
 
     // Under ThreadSanitizer only the takes its bank test plays, and the
     // presets whose rules they judge.
@@ -170,10 +208,8 @@ TEST (FactoryBank, TheCheckFailsAPresetThatBreaksEachRuleAndPassesOneThatKeepsTh
             if (judgedOnTwoTakes.contains (c.rule))
                 options.only.add (c.folder + "/" + c.name);
     }
-    ScopedContentRoot root (temp.folder.getChildFile ("home"), out);
-    ASSERT_TRUE (root.isReady());
-    const auto presets = BankCheck::run (root.getContentFolder().getChildFile ("Factory Presets"), options);
-    std::cout << BankCheck::formatTable (presets);
+    const auto presets = bank.check (options);
+    ASSERT_FALSE (presets.empty());
 
     for (const auto& c : cases)
     {
