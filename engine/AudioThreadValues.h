@@ -39,21 +39,24 @@ public:
         return true;
     }
 
-    /** Inside the gate: values added and not yet taken wait. */
-    bool any() const noexcept { return tail.load (std::memory_order_acquire) != taken; }
+    /** Any thread: values added and not yet taken wait. */
+    bool any() const noexcept { return tail.load (std::memory_order_acquire) != taken.load (std::memory_order_relaxed); }
 
     /** Inside the gate: take (entry) for every value added and not yet taken, in order. */
     template <typename Take>
     void take (Take&& takeEntry)
     {
         const auto end = tail.load (std::memory_order_acquire);
-        for (; taken != end; ++taken)
-            takeEntry (entries[taken % capacity]);
+        for (auto position = taken.load (std::memory_order_relaxed); position != end; ++position)
+        {
+            takeEntry (entries[position % capacity]);
+            taken.store (position + 1, std::memory_order_relaxed);
+        }
     }
 
     /** Inside the gate, once the draft with every value taken is published
         (or when taking them changed nothing). */
-    void markPublished() noexcept { published.store (taken, std::memory_order_release); }
+    void markPublished() noexcept { published.store (taken.load (std::memory_order_relaxed), std::memory_order_release); }
 
     /** Audio thread: the position up to which the values are published.
         Read before copying the published sound: the copy holds them. */
@@ -68,7 +71,7 @@ public:
 private:
     std::array<Entry, capacity> entries {};
     std::atomic<std::uint32_t> tail { 0 }, published { 0 };
-    /** The writer inside the gate's own. */
-    std::uint32_t taken = 0;
+    /** Moved only by the writer inside the gate; others look whether values wait. */
+    std::atomic<std::uint32_t> taken { 0 };
 };
 }
