@@ -349,8 +349,17 @@ void MEngine::processFixedBlock (float** channels, int numChannels, int numSampl
     applySustainRequest();
     // The flag first, then the sound: a writer publishes before it raises
     // the flag, so the copy taken here holds every change the flag stands for.
+    const bool loaded = soundLoaded.exchange (false);
     bool changed = parametersChanged.exchange (0) != 0;
     const auto& sound = getAudioSound().sound;
+    if (loaded)
+    {
+        // A loaded sound starts at its own drive and volume: gliding there
+        // from the previous sound's would make its first notes louder or
+        // softer than every later one.
+        drive.takeNextSettingsAtOnce();
+        masterGainRamp.setTarget (sound.masterGain, true);
+    }
     changed = std::exchange (audioValuesLaidOver, false) || changed;
     if (changed)
     {

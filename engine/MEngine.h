@@ -506,6 +506,8 @@ private:
     std::atomic<bool> renderingOffline { false };
     std::atomic<bool> changeMessagePending { false };
     std::atomic<bool> talvoraResetPending { false };
+    /** A state was read: the block takes its drive and volume without a glide. */
+    std::atomic<bool> soundLoaded { false };
     /** -1 none, else the pedal state (0 up, 1 down) the audio thread is to take. */
     std::atomic<int> sustainRequest { -1 };
 

@@ -186,11 +186,12 @@ bool MEngine::readState (StateStream::Reader& in, StateReadContext& context)
             slots[i].midiController.store (controllers[i]);
 
     // Every key's cloud renders again and sounding voices take the new
-    // settings at their next block, and the drive takes the new sound's at
-    // once. The request is no host slot and the load no editor gesture: a
-    // host thread's load leaves the editor's gesture state alone.
+    // settings at their next block; the drive and the main volume take the
+    // new sound's at once. The request is no host slot and the load no
+    // editor gesture: a host thread's load leaves the editor's gesture state
+    // alone.
     setValue (ParameterId::renderRequest, 0.0f, 0);
-    drive.takeNextSettingsAtOnce();
+    soundLoaded.store (true);
     markParametersChanged();
     // The editor re-reads the new sound now: the message goes out whether or
     // not audio runs (the engine's timer, which passes on the audio side's
