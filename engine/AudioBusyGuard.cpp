@@ -108,15 +108,22 @@ void AudioBusyGuard::waitForSilence() noexcept
     for (int spins = 0;; pause (spins))
     {
         const auto now = Clock::now();
-        const bool inFlight = blocksInFlight.load() != 0;
         if (awaitFade && ! outputSilent.load() && now >= fadeDeadline)
         {
             awaitFade = false;
             fadeGivenUpAt = blocksEntered.load();
         }
-        if (! inFlight && (! awaitFade || outputSilent.load()))
-            return;
-        if (inFlight && now >= blockDeadline)
+        const bool timedOut = blocksInFlight.load() != 0 && now >= blockDeadline;
+        if (blocksInFlight.load() == 0 && (! awaitFade || outputSilent.load()))
+        {
+            // From here on every block that enters is silent (a fade given up
+            // included), so none can run beside the reconfiguration. A block
+            // that entered before this store is waited for, and stored again.
+            outputSilent.store (true);
+            if (blocksInFlight.load() == 0)
+                return;
+        }
+        if (timedOut)
             return;
     }
 }

@@ -433,7 +433,9 @@ std::vector<float> renderOffline (int sleepPerBlockMs, int busyThreads)
         processor.processBlock (buffer, midi);
         for (int ch = 0; ch < 2; ++ch)
             out.insert (out.end(), buffer.getReadPointer (ch), buffer.getReadPointer (ch) + 256);
-        if (sleepPerBlockMs > 0)
+        // A slow host between the switch and the second note: the engine's
+        // timer gets well over a second to act meanwhile.
+        if (sleepPerBlockMs > 0 && block >= 100 && block < 190)
             std::this_thread::sleep_for (std::chrono::milliseconds (sleepPerBlockMs));
     }
     done.store (true);
@@ -449,7 +451,7 @@ std::vector<float> renderOffline (int sleepPerBlockMs, int busyThreads)
 // place in the audio, and the held note never falls silent.
 TEST (CloudReconfiguration, OfflineRendersOfAFreezeSwitchAreIdentical)
 {
-    const auto slow = renderOffline (3, 0);
+    const auto slow = renderOffline (15, 0);
     const auto loaded = renderOffline (0, (int) std::max (2u, std::thread::hardware_concurrency()));
     ASSERT_EQ (slow.size(), loaded.size());
 
