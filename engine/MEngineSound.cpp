@@ -140,12 +140,17 @@ void MEngine::applyPendingWrites()
     // Posted before the gate is tried: should another writer be inside, it
     // sees the posted value when it leaves. The audio thread's stay is short
     // and bounded, so it does not defer to a writer waiting for the gate.
+    // An offline render waits for the gate and takes every waiting value, so
+    // each value and its effects land in the same block on every render.
     const bool audio = isAudioThread();
-    if (! (audio ? soundWriters.tryEnterAhead() : soundWriters.tryEnter()))
+    const bool offline = audio && renderingOffline.load();
+    if (offline)
+        soundWriters.enter();
+    else if (! (audio ? soundWriters.tryEnterAhead() : soundWriters.tryEnter()))
         return;
 
     WriteEffects effects;
-    finishTaking (takePendingWrites (effects, audio ? audioTakeLimit : everyWaitingValue));
+    finishTaking (takePendingWrites (effects, audio && ! offline ? audioTakeLimit : everyWaitingValue));
     leaveSoundWriters (effects);
     runEffects (effects);
 }

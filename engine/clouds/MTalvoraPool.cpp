@@ -217,8 +217,6 @@ void MTalvoraPool::run()
 void MTalvoraPool::scheduleRound()
 {
     std::array<int, numKeys> order;
-    engine.getKeysByRecency (order);
-
     std::lock_guard<std::mutex> lock (scheduleLock);
     takePendingRequest (order);
     for (int key : order)
@@ -301,12 +299,16 @@ void MTalvoraPool::requestEveryKey() noexcept
     pendingRequest.store (everyKeyRequest);
 }
 
-void MTalvoraPool::takePendingRequest (const std::array<int, numKeys>& order) noexcept
+void MTalvoraPool::takePendingRequest (std::array<int, numKeys>& order) noexcept
 {
     // Between taking the request and marking the clouds nothing shows it:
     // the pool counts as busy meanwhile, so no one sees it settled too early.
     takingRequest.fetch_add (1);
     const int request = pendingRequest.exchange (noRequest);
+    // The order is read after the request: every key played before the
+    // request was made is in it at its place, so a change renders the keys
+    // just played, not the ones that were recent when the round began.
+    engine.getKeysByRecency (order);
 
     for (int i = 0; i < numKeys && request != noRequest; ++i)
     {

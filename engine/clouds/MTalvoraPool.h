@@ -175,8 +175,9 @@ private:
         everyKeyRequest
     };
     /** Scheduler, under the lock: the waiting request, applied in the order
-        of the keys by recency (most recent first). */
-    void takePendingRequest (const std::array<int, numKeys>& order) noexcept;
+        of the keys by recency (most recent first), read into order after the
+        request is taken. */
+    void takePendingRequest (std::array<int, numKeys>& order) noexcept;
     /** Scheduler: one more request for the key's rendering cloud (cloud, as
         read from the rendering row), also when the audio thread swaps it in. */
     void askToRender (int key, MTalvora& cloud) noexcept;
