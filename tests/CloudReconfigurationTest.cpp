@@ -12,6 +12,7 @@
 #include "engine/parameters/UnitCurve.h"
 #include "engine/voices/SynthVoice.h"
 #include "engine/voices/VoiceManager.h"
+#include "support/FullAutomationScope.h"
 #include "support/SignalAnalysis.h"
 
 #include <gtest/gtest.h>
@@ -35,14 +36,6 @@ constexpr int scale = 4;   // the sanitizers run every step many times slower
 #else
 constexpr int scale = 1;
 #endif
-
-/** Puts the full automation setting back when a test ends. */
-struct FullAutomation
-{
-    FullAutomation() { GlobalSettings::fullAutomation.store (true); }
-    ~FullAutomation() { GlobalSettings::fullAutomation.store (before); }
-    const bool before = GlobalSettings::fullAutomation.load();
-};
 
 /** Short renders of small clouds, so the worker renders many of them. */
 void useSmallClouds (MEngine& engine, bool cloudsOn)
@@ -249,7 +242,7 @@ TEST (CloudReconfiguration, EachWaitsForTheOneUnderWay)
 // open, the output fades to silence rather than staying as noise.
 TEST (CloudReconfiguration, FreezeAndSwitchTogglesLeaveNoNoise)
 {
-    FullAutomation fullAutomation;   // Freeze is a host slot
+    FullAutomationScope fullAutomation (true);   // Freeze is a host slot
     const auto withClouds = stateWithClouds (true), withoutClouds = stateWithClouds (false);
     GlissaroAudioProcessor processor;
     auto& engine = processor.getEngine();
@@ -394,7 +387,7 @@ namespace
     its own thread as the message thread's would. */
 std::vector<float> renderOffline (int sleepPerBlockMs, int busyThreads)
 {
-    FullAutomation fullAutomation;
+    FullAutomationScope fullAutomation (true);
     GlissaroAudioProcessor processor;
     auto& engine = processor.getEngine();
     engine.setValue (P::talvRender, 60.0f, 0);

@@ -2,6 +2,7 @@
 #include "engine/GlobalSettings.h"
 #include "engine/persistence/SettingsText.h"
 #include "engine/parameters/UnitCurve.h"
+#include "support/FullAutomationScope.h"
 #include "engine/dsp/FilterTypes.h"
 
 #include <gtest/gtest.h>
@@ -100,16 +101,6 @@ const ExpectedSlot expectedSlots[] = {
 
 constexpr int numFilled = (int) (sizeof (expectedSlots) / sizeof (expectedSlots[0]));
 
-/** Restores "Full Automation" after a test that switches it. */
-struct FullAutomationScope
-{
-    explicit FullAutomationScope (bool on) : previous (GlobalSettings::fullAutomation.load())
-    {
-        GlobalSettings::fullAutomation.store (on);
-    }
-    ~FullAutomationScope() { GlobalSettings::fullAutomation.store (previous); }
-    bool previous;
-};
 }
 
 TEST (ParameterTable, AllSlotsMatchTheHostList)

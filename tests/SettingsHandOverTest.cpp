@@ -11,6 +11,7 @@
 #include "engine/voices/SynthVoice.h"
 #include "engine/parameters/UnitCurve.h"
 #include "engine/voices/VoiceManager.h"
+#include "support/FullAutomationScope.h"
 
 #include <gtest/gtest.h>
 #include <array>
@@ -32,14 +33,6 @@ constexpr int scale = 8;   // the sanitizers run every step many times slower
 #else
 constexpr int scale = 1;
 #endif
-
-/** Puts the full automation setting back when a test ends. */
-struct FullAutomation
-{
-    FullAutomation() { GlobalSettings::fullAutomation.store (true); }
-    ~FullAutomation() { GlobalSettings::fullAutomation.store (before); }
-    const bool before = GlobalSettings::fullAutomation.load();
-};
 
 /** A record whose words all hold the same number: any mix of two publishes shows. */
 struct Stamped
@@ -101,7 +94,7 @@ TEST (PublishedRecord, ReadersOnlyEverCopyOnePublishWhole)
 TEST (SettingsHandOver, NotesWritesAndRendersFromEveryThreadAtOnce)
 {
     juce::ScopedJuceInitialiser_GUI messageThread;   // this test's thread is the message thread
-    FullAutomation fullAutomation;                   // the clouds' slots are host slots too
+    FullAutomationScope fullAutomation (true);   // the clouds' slots are host slots too
     GlissaroAudioProcessor processor;
     auto& engine = processor.getEngine();
     engine.setValue (P::talvRender, 20.0f, 0);   // short renders, so the worker renders many
@@ -216,7 +209,7 @@ int slotNamed (MEngine& engine, const char* name)
 // and the fields of one parameter from the same write.
 TEST (SettingsHandOver, VoicesCopyOnlyWholeWrites)
 {
-    FullAutomation fullAutomation;
+    FullAutomationScope fullAutomation (true);
     MEngine engine (nullptr);
     engine.prepare (44100.0, 64);
     auto& voices = engine.getVoiceManager();
