@@ -45,7 +45,8 @@ void useSmallClouds (MEngine& engine, bool cloudsOn)
     engine.setValue (P::talvActive, cloudsOn ? 1.0f : 0.0f, 0);
 }
 
-/** A host state like a factory preset's, with the clouds on or off. */
+/** A host state like a factory preset's, with the clouds on or off; its
+    volume leaves 16 voices headroom, as a loaded sound takes it at once. */
 juce::MemoryBlock stateWithClouds (bool cloudsOn)
 {
     GlissaroAudioProcessor processor;
@@ -53,6 +54,7 @@ juce::MemoryBlock stateWithClouds (bool cloudsOn)
     useSmallClouds (engine, cloudsOn);
     engine.setValue (P::talvFreeze, cloudsOn ? 1.0f : 0.0f, 0);
     engine.setValue (P::maxNumVoices, cloudsOn ? 16.0f : 8.0f, 0);
+    engine.setValue (P::mainVolume, -12.0f, 0);
     juce::MemoryBlock state;
     processor.getStateInformation (state);
     return state;
@@ -265,7 +267,6 @@ TEST (CloudReconfiguration, FreezeAndSwitchTogglesLeaveNoNoise)
             {
                 const auto& state = i % 80 == 39 ? withoutClouds : withClouds;
                 processor.setStateInformation (state.getData(), (int) state.getSize());
-                engine.setValue (P::mainVolume, -12.0f, 0);
             }
             std::this_thread::yield();
         }
@@ -291,7 +292,7 @@ namespace
 struct RenderedNote
 {
     std::vector<float> left;
-    int raises = 0;
+    int raises = 0, soundingBlocks = 0;
 };
 
 /** A smooth low note held in 64-sample blocks on an audio thread, while this
@@ -311,6 +312,7 @@ RenderedNote holdNoteWhileFreezeSwitches (bool cloudsOn)
     const int switchAt[] = { 200, 500 };
     const int blocks = 800;
     std::atomic<int> rendered { 0 };
+    std::atomic<bool> finished { false };
     RenderedNote note;
     note.left.reserve (100000 * 64);
     std::thread audio ([&]
@@ -319,27 +321,34 @@ RenderedNote holdNoteWhileFreezeSwitches (bool cloudsOn)
         juce::MidiBuffer midi;
         midi.addEvent (juce::MidiMessage::noteOn (1, 48, (juce::uint8) 110), 0);
         // Blocks keep coming while a switch is under way (silent ones too),
-        // as a device's do; the count of note blocks bounds the run.
+        // as a device's do, a silent one at about a device's pace: a busy
+        // machine may take a while over the reconfiguration, and its silence
+        // must not run into the bound. The count of note blocks bounds the run.
         for (int withSound = 0; withSound < blocks && note.left.size() < 100000 * 64;)
         {
             processor.processBlock (buffer, midi);
             midi.clear();
             const auto* x = buffer.getReadPointer (0);
             note.left.insert (note.left.end(), x, x + 64);
-            withSound += test::peak (x, 64) > 0.0 ? 1 : 0;
+            const bool sounds = test::peak (x, 64) > 0.0;
+            withSound += sounds ? 1 : 0;
             rendered.store (withSound);
+            if (! sounds)
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
         }
+        finished.store (true);
     });
 
     const int raisesBefore = engine.busy.getRaiseCount();
     for (int i = 0; i < 2; ++i)
     {
-        while (rendered.load() < switchAt[i])
+        while (rendered.load() < switchAt[i] && ! finished.load())
             std::this_thread::yield();
         engine.setValueNotifyingHost (P::talvFreeze, i == 0 ? 1.0f : 0.0f, 0);
     }
     audio.join();
     note.raises = engine.busy.getRaiseCount() - raisesBefore;
+    note.soundingBlocks = rendered.load();
     return note;
 }
 
@@ -362,6 +371,7 @@ TEST (CloudReconfiguration, AFreezeSwitchFadesToItsSilenceAndBack)
         SCOPED_TRACE (c.what);
         const auto note = holdNoteWhileFreezeSwitches (c.cloudsOn);
         const auto& x = note.left;
+        ASSERT_EQ (note.soundingBlocks, 800) << "the held note fell silent for good";
         // The note's own steps, once its attack is over and before a switch.
         const float ownStep = largestStep (x, 100 * 64, 190 * 64);
         ASSERT_GT (ownStep, 0.0f);
