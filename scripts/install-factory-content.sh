@@ -21,9 +21,10 @@
 # factory folders that is a link (to a user's folder, say) is left as it is,
 # with everything it leads to. Nor is anything that is not a regular file (a
 # pipe, a device) read, replaced or removed. Just before a file is replaced,
-# the one in its place is compared again, so a save made while the install
-# runs is kept too. A build file whose name holds a line break cannot go on
-# the list, so it is skipped.
+# the one in its place is compared again, and a file to be removed is renamed
+# aside and compared there, so a save made while the install runs is kept
+# too. A build file whose name holds a line break cannot go on the list, so
+# it is skipped.
 set -euo pipefail
 
 SOURCE="${1:?usage: install-factory-content.sh <built content folder>}"
@@ -225,7 +226,30 @@ if [ -f "$MANIFEST" ] && [ ! -L "$MANIFEST" ]; then
       kept=$((kept + 1))
       continue
     fi
-    rm -f "$target"
+    # The user may save over it between that check and the removal: it is
+    # renamed aside first (a save after that makes a new file at its name)
+    # and compared again there, so what is removed is exactly what was
+    # compared. A changed file goes back to its name.
+    aside="$(mktemp "${target%/*}/.removing.XXXXXX" 2>/dev/null)" || {
+      echo "install-factory-content: kept $target (its folder cannot be written)" >&2
+      kept=$((kept + 1))
+      continue
+    }
+    if ! mv -f -T "$target" "$aside" 2>/dev/null; then
+      rm -f "$aside" # gone meanwhile, or no longer a file
+      continue
+    fi
+    if [ -L "$aside" ] || [ ! -f "$aside" ] || [ "$(checksum "$aside")" != "${installed_sum[$relative]}" ]; then
+      mv -n -T "$aside" "$target" 2>/dev/null || true # newer versions fail when they keep the target
+      if [ -e "$aside" ] || [ -L "$aside" ]; then
+        echo "install-factory-content: kept $aside (changed while installing; $target was made meanwhile)" >&2
+      else
+        echo "install-factory-content: kept $target (changed while installing)" >&2
+      fi
+      kept=$((kept + 1))
+      continue
+    fi
+    rm -f "$aside"
     removed=$((removed + 1))
     # Its folder goes too once empty, up to (not including) the factory folder.
     folder="$(dirname "$relative")"

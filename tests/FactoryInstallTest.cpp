@@ -331,34 +331,46 @@ TEST (FactoryInstall, KeepsASaveMadeWhileItInstalls)
 {
     UserSetting user;
     const auto presets = user.content.getChildFile ("Factory Presets");
-    makeBuild (user.built, { { "Factory Presets/Acid.tlv", "acid 1" } });
+    makeBuild (user.built, { { "Factory Presets/Acid.tlv", "acid 1" }, { "Factory Presets/Old.tlv", "old" } });
     ASSERT_EQ (install (user.built).status, 0);
 
     // An install command that, once it has copied a file beside its target,
-    // lets the user save over the target (or make it) before the move.
+    // lets the user save over the target (or make it) before the move; and
+    // a checksum command that, once it has found the file the build drops
+    // unchanged, lets the user save over that file before it is removed.
     const auto bin = user.temp.folder.getChildFile ("bin");
     bin.createDirectory();
-    const auto shim = bin.getChildFile ("install");
-    ASSERT_TRUE (shim.replaceWithText ("#!/bin/bash\n"
-                                       "PATH=\"${PATH#*:}\" install \"$@\" || exit\n"
-                                       "temporary=\"${@: -1}\"\n"
-                                       "name=\"${temporary##*/}\"\n"
-                                       "printf 'saved meanwhile' > \"${temporary%/*}/${name#.installing.*.}\"\n",
-                                       false, false, nullptr));
-    ASSERT_TRUE (shim.setExecutePermission (true));
+    const auto installShim = bin.getChildFile ("install");
+    ASSERT_TRUE (installShim.replaceWithText ("#!/bin/bash\n"
+                                              "PATH=\"${PATH#*:}\" install \"$@\" || exit\n"
+                                              "temporary=\"${@: -1}\"\n"
+                                              "name=\"${temporary##*/}\"\n"
+                                              "printf 'saved meanwhile' > \"${temporary%/*}/${name#.installing.*.}\"\n",
+                                              false, false, nullptr));
+    const auto checksumShim = bin.getChildFile ("sha256sum");
+    ASSERT_TRUE (checksumShim.replaceWithText ("#!/bin/bash\n"
+                                               "sum=\"$(PATH=\"${PATH#*:}\" sha256sum \"$@\")\" || exit\n"
+                                               "printf '%s\\n' \"$sum\"\n"
+                                               "[ \"$sum\" != \"$(printf old | PATH=\"${PATH#*:}\" sha256sum)\" ] || "
+                                               "printf 'saved meanwhile' > '" + presets.getChildFile ("Old.tlv").getFullPathName() + "'\n",
+                                               false, false, nullptr));
+    for (const auto& shim : { installShim, checksumShim })
+        ASSERT_TRUE (shim.setExecutePermission (true));
     ScopedEnvironment path ({ { "PATH", (bin.getFullPathName() + ":" + juce::String (std::getenv ("PATH"))).toStdString() } });
 
     makeBuild (user.built, { { "Factory Presets/Acid.tlv", "acid 2" }, { "Factory Presets/Fresh.tlv", "fresh" } });
     const auto result = install (user.built);
     ASSERT_EQ (result.status, 0) << result.said;
     const std::map<juce::String, juce::String> notes { { "Acid.tlv", "(changed while installing)" },
-                                                       { "Fresh.tlv", "(made while installing)" } };
+                                                       { "Fresh.tlv", "(made while installing)" },
+                                                       { "Old.tlv", "(changed while installing)" } };
     for (const auto& [name, note] : notes)
     {
         EXPECT_EQ (presets.getChildFile (name).loadFileAsString(), "saved meanwhile") << name;
         EXPECT_TRUE (result.said.contains ("kept " + presets.getChildFile (name).getFullPathName() + " " + note)) << result.said;
     }
-    EXPECT_TRUE (presets.findChildFiles (juce::File::findFiles, false, ".installing*").isEmpty());
+    for (const auto* sideName : { ".installing*", ".removing*" })
+        EXPECT_TRUE (presets.findChildFiles (juce::File::findFiles, false, sideName).isEmpty()) << sideName;
 }
 }
 }

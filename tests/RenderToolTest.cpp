@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <sys/stat.h>
 
 using namespace talvora;
@@ -168,7 +169,9 @@ TEST (RenderTool, ParsesOptionsAndRefusesBadInputWithOneLine)
 // render what the file holds. The files: a state the processor wrote, the
 // same cut in half, its header alone, one with a version from the future,
 // garbage, an empty file, the magic number alone, the whole state with more
-// bytes behind it than any state holds, a pipe and a link to an endless device.
+// bytes behind it than any state holds, a pipe and a link to an endless device;
+// as MIDI files, one note, the same with more bytes behind it than any MIDI
+// file the tool reads, and again the pipe and the device.
 TEST (RenderTool, CommandAnswersEveryInputWithAnExitCodeAndOneLine)
 {
     if (underThreadSanitizer)
@@ -195,7 +198,27 @@ TEST (RenderTool, CommandAnswersEveryInputWithAnExitCodeAndOneLine)
         root.getChildFile (name).deleteFile();
     ASSERT_EQ (::mkfifo (root.getChildFile ("pipe.state").getFullPathName().toRawUTF8(), 0644), 0);
     ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (root.getChildFile ("zero.state"), true));
+    {
+        juce::MidiMessageSequence track;
+        track.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0.0);
+        track.addEvent (juce::MidiMessage::noteOff (1, 60), 960.0);
+        juce::MidiFile midi;
+        midi.setTicksPerQuarterNote (960);
+        midi.addTrack (track);
+        for (const auto& name : { "note.mid", "padded.mid" })
+        {
+            const auto file = root.getChildFile (name);
+            file.deleteFile();
+            juce::FileOutputStream out (file);
+            ASSERT_TRUE (out.openedOk() && midi.writeTo (out));
+        }
+        // Sparse: the bytes behind the note take no room on the disk.
+        std::filesystem::resize_file (root.getChildFile ("padded.mid").getFullPathName().toStdString(),
+                                      OfflineRenderer::maxMidiFileBytes + 1);
+    }
 
+    const auto midiRefused = "(not a readable file of at most " + juce::String ((juce::int64) OfflineRenderer::maxMidiFileBytes)
+                           + " bytes)";
     enum Sound { noFile, silent, sounding };
     struct Case
     {
@@ -230,6 +253,10 @@ TEST (RenderTool, CommandAnswersEveryInputWithAnExitCodeAndOneLine)
         { "--seconds 3600 --rate 384000", 2, "more than a WAV file can hold", noFile },
         { "--seconds 1e-9", 2, "less than one sample", noFile },
         { "--seconds 0.1 --midi {garbage.state}", 1, "cannot read MIDI file", noFile },
+        { "--seconds 0.1 --midi {note.mid}", 0, "", sounding },
+        { "--seconds 0.1 --midi {padded.mid}", 1, midiRefused, noFile },
+        { "--seconds 0.1 --midi {pipe.state}", 1, midiRefused, noFile },
+        { "--seconds 0.1 --midi {zero.state}", 1, midiRefused, noFile },
     };
 
     const auto out = root.getChildFile ("out.wav");

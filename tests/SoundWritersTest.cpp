@@ -4,6 +4,7 @@
 // turn, and a state load keeps what it does not read. Every step is ordered
 // by flags and a writer held inside the gate, never by time.
 
+#include "engine/GlissaroAudioProcessor.h"
 #include "engine/MEngine.h"
 #include "engine/PendingHostValues.h"
 #include "engine/WriterGate.h"
@@ -11,8 +12,11 @@
 #include "engine/parameters/UnitCurve.h"
 #include "engine/voices/SynthVoice.h"
 #include "engine/voices/VoiceManager.h"
+#include "support/FullAutomationScope.h"
+#include "support/SignalAnalysis.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstring>
@@ -244,6 +248,82 @@ TEST (SoundWriters, AValueTheAudioThreadWritesBeforeABlockIsInThatBlock)
         engine.timerTick();
         EXPECT_NEAR (engine.getParameter (cutoff), 0.49f, 0.0001f) << "gate held: " << held;
     }
+}
+
+namespace
+{
+/** Half a second offline (as a host exports) at 48 kHz in 256-sample
+    blocks, the clouds alone: the host moves VCO-1 Coarse Tune (a slot that
+    re-renders the clouds) on the audio thread before block 8, unless move is
+    false, and a key starts in block 9. With the gate held, another writer
+    (the timer, say) is inside it at the write and leaves once the audio
+    thread waits for it, or else once the key's block is done. */
+std::vector<float> renderCloudMoveOffline (bool gateHeld, bool move = true)
+{
+    FullAutomationScope fullAutomation (true);   // slots that re-render are host slots with it
+    GlissaroAudioProcessor processor;
+    auto& engine = processor.getEngine();
+    engine.setValue (P::talvRender, 60.0f, 0);
+    engine.setValue (P::talvSize, 10.0f, 0);
+    engine.setValue (P::talvActive, 1.0f, 0);
+    engine.setValue (P::dryWetMix, 100.0f, 0);
+    processor.setNonRealtime (true);
+    processor.prepareToPlay (48000.0, 256);
+    auto* coarse = processor.getParameters()[engine.getSlotIndex (P::vco1Coarse)];
+
+    std::atomic<bool> gateTaken { ! gateHeld }, keyBlockDone { false };
+    std::vector<float> out;
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        for (int block = 0; block < 96; ++block)
+        {
+            midi.clear();
+            if (block == 8)
+            {
+                while (! gateTaken.load())
+                    std::this_thread::yield();
+                if (move)
+                    coarse->setValue (1.0f);
+            }
+            if (block == 9)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+            processor.processBlock (buffer, midi);
+            for (int ch = 0; ch < 2; ++ch)
+                out.insert (out.end(), buffer.getReadPointer (ch), buffer.getReadPointer (ch) + 256);
+            if (block == 9)
+                keyBlockDone.store (true);
+        }
+    });
+    if (gateHeld)
+    {
+        HeldGate gate (engine);
+        gateTaken.store (true);
+        while (! engine.isSoundWriterWaiting() && ! keyBlockDone.load())
+            std::this_thread::yield();
+    }
+    audio.join();
+    return out;
+}
+
+size_t differingSamples (const std::vector<float>& a, const std::vector<float>& b)
+{
+    size_t differing = 0;
+    for (size_t i = 0; i < std::min (a.size(), b.size()); ++i)
+        differing += a[i] != b[i] ? 1u : 0u;
+    return differing + std::max (a.size(), b.size()) - std::min (a.size(), b.size());
+}
+}
+
+TEST (SoundWriters, AnOfflineBlockTakesAHostValueWrittenBeforeItWhileAnotherWriterHoldsTheGate)
+{
+    // The move re-renders the clouds before the key starts, so the key plays
+    // the moved cloud in both renders, whenever the other writer leaves.
+    const auto free = renderCloudMoveOffline (false);
+    ASSERT_GT (test::peak (free.data(), (int) free.size()), 0.0);
+    ASSERT_GT (differingSamples (free, renderCloudMoveOffline (false, false)), 0u) << "the move changes nothing heard";
+    EXPECT_EQ (differingSamples (free, renderCloudMoveOffline (true)), 0u);
 }
 
 TEST (SoundWriters, AWriterThatWaitsGetsTheNextTurn)

@@ -111,11 +111,19 @@ bool OfflineRenderer::collectMidi (const RenderOptions& options, juce::MidiMessa
 {
     if (options.midiFile != juce::File())
     {
-        juce::FileInputStream in (options.midiFile);
-        juce::MidiFile file;
-        if (! in.openedOk() || ! file.readFrom (in))
+        const auto cannotRead = "cannot read MIDI file " + options.midiFile.getFullPathName();
+        const auto read = readPlainFile (options.midiFile, maxMidiFileBytes);
+        if (! read.has_value())
         {
-            error = "cannot read MIDI file " + options.midiFile.getFullPathName();
+            error = cannotRead + " (not a readable file of at most " + juce::String ((juce::int64) maxMidiFileBytes)
+                  + " bytes)";
+            return false;
+        }
+        juce::MemoryInputStream in (*read, false);
+        juce::MidiFile file;
+        if (! file.readFrom (in))
+        {
+            error = cannotRead + " (not a MIDI file)";
             return false;
         }
         file.convertTimestampTicksToSeconds();

@@ -20,9 +20,15 @@ public:
     using BlockSink = std::function<bool (const juce::AudioBuffer<float>& block)>;
     using BeforePlaying = std::function<void (GlissaroAudioProcessor&)>;
 
+    /** The largest MIDI file read: far beyond any song's, yet a size whose
+        events the render still holds comfortably. */
+    static constexpr size_t maxMidiFileBytes = size_t { 16 } << 20;
+
     /** The events to play: the MIDI file's tracks (times in seconds), the
         notes and the controller moves, sorted by time; events at a time that is no finite number are
-        left out. False with error set when the file cannot be read. */
+        left out. False with error set when the file cannot be read: anything
+        but a regular file (a pipe, a device), one larger than
+        maxMidiFileBytes, or one that is no MIDI file. */
     static bool collectMidi (const RenderOptions& options, juce::MidiMessageSequence& sequence, juce::String& error);
 
     /** Renders the options block by block into sink. Returns false with error
