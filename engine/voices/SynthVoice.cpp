@@ -435,7 +435,11 @@ void SynthVoice::beginBlock() noexcept
     {
         cloudSlots[(size_t) currentSlot]->render (channels, rates[currentSlot]);
     }
-    wetRamp.processStereo (channels);
+    // With the clouds off the wet block is silent, so its gain is not run
+    // over it: the ramp starts afresh at the next note, the first to play
+    // with them on (the cross-fade above keeps running: its ramps carry over).
+    if (cloudsOn)
+        wetRamp.processStereo (channels);
 
     renderClassic (channels, blocks);
 
