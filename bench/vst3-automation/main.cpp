@@ -4,7 +4,8 @@
 // slots moved a little (the wrapper reads each slot back as it writes it).
 // Prints the time of a block with and without the moves, by the clock and
 // in the audio thread's own CPU time (which a busy machine's other work does
-// not inflate), and how many blocks came out silent, for each state file
+// not inflate; the writes' share of it apart), and how many blocks came out
+// silent, for each state file
 // given (talvora_bench_states writes the initial sound with 16 voices,
 // clouds off and on):
 //   talvora_vst3_automation PATH.vst3 STATE...
@@ -33,6 +34,9 @@ struct Figures
 {
     double plainMicros = 0.0, automatedMicros = 0.0;
     double plainCpuMicros = 0.0, automatedCpuMicros = 0.0;
+    /** CPU time of the 128 writes alone (the host's parameter objects, the
+        wrapper's controller and the plug-in's own write), before the block. */
+    double movesCpuMicros = 0.0;
     int silentBlocks = 0;
 };
 
@@ -47,7 +51,7 @@ double threadCpuMicros()
 /** Per-block time of one round, by the clock and in CPU time. */
 struct Round
 {
-    double micros = 0.0, cpuMicros = 0.0;
+    double micros = 0.0, cpuMicros = 0.0, movesCpuMicros = 0.0;
 };
 
 /** Median of the per-round means. */
@@ -86,8 +90,10 @@ Figures measure (juce::AudioPluginInstance& instance)
     {
         const auto start = std::chrono::steady_clock::now();
         const double cpuStart = threadCpuMicros();
+        double movesCpu = 0.0;
         for (int block = 0; block < timedBlocks; ++block)
         {
+            const double movesStart = automate ? threadCpuMicros() : 0.0;
             if (automate)
                 for (int slot = 0; slot < numSlots; ++slot)
                 {
@@ -97,6 +103,8 @@ Figures measure (juce::AudioPluginInstance& instance)
                     const float move = 0.0005f * (float) ((block + slot) % 8);
                     parameters[slot]->setValue (base > 0.5f ? base - move : base + move);
                 }
+            if (automate)
+                movesCpu += threadCpuMicros() - movesStart;
             buffer.clear();
             instance.processBlock (buffer, midi);
             if (buffer.getMagnitude (0, blockSize) == 0.0f)
@@ -104,10 +112,10 @@ Figures measure (juce::AudioPluginInstance& instance)
         }
         const double cpu = threadCpuMicros() - cpuStart;
         const auto elapsed = std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - start);
-        return Round { elapsed.count() / timedBlocks, cpu / timedBlocks };
+        return Round { elapsed.count() / timedBlocks, cpu / timedBlocks, movesCpu / timedBlocks };
     };
 
-    std::vector<double> plain, automated, plainCpu, automatedCpu;
+    std::vector<double> plain, automated, plainCpu, automatedCpu, movesCpu;
     for (int r = 0; r < rounds; ++r)
     {
         const auto p = run (false);
@@ -116,11 +124,13 @@ Figures measure (juce::AudioPluginInstance& instance)
         plainCpu.push_back (p.cpuMicros);
         automated.push_back (a.micros);
         automatedCpu.push_back (a.cpuMicros);
+        movesCpu.push_back (a.movesCpuMicros);
     }
     figures.plainMicros = median (plain);
     figures.automatedMicros = median (automated);
     figures.plainCpuMicros = median (plainCpu);
     figures.automatedCpuMicros = median (automatedCpu);
+    figures.movesCpuMicros = median (movesCpu);
     instance.releaseResources();
     return figures;
 }
@@ -175,9 +185,10 @@ int main (int argc, char** argv)
         }
         const auto f = measure (*instance);
         std::printf ("%s: plain block %.2f us, every slot moved %.2f us, ratio %.2f; "
-                     "CPU time %.2f us against %.2f us, ratio %.2f; silent blocks %d\n",
+                     "CPU time %.2f us against %.2f us (the writes %.2f us), ratio %.2f; silent blocks %d\n",
                      argv[arg], f.plainMicros, f.automatedMicros, f.automatedMicros / f.plainMicros,
-                     f.plainCpuMicros, f.automatedCpuMicros, f.automatedCpuMicros / f.plainCpuMicros, f.silentBlocks);
+                     f.plainCpuMicros, f.automatedCpuMicros, f.movesCpuMicros, f.automatedCpuMicros / f.plainCpuMicros,
+                     f.silentBlocks);
     }
     return 0;
 }
