@@ -430,16 +430,16 @@ void SynthVoice::beginBlock() noexcept
             VectorOps::add (channels[1], slotChannels[1]);
         }
         crossfadeBlocks.fetch_sub (1);
-    }
-    else
-    {
-        cloudSlots[(size_t) currentSlot]->render (channels, rates[currentSlot]);
-    }
-    // With the clouds off the wet block is silent, so its gain is not run
-    // over it: the ramp starts afresh at the next note, the first to play
-    // with them on (the cross-fade above keeps running: its ramps carry over).
-    if (cloudsOn)
         wetRamp.processStereo (channels);
+    }
+    else if (slot.active.load())
+    {
+        slot.render (channels, rates[currentSlot]);
+        wetRamp.processStereo (channels);
+    }
+    // A slot that is off adds nothing, so no gain runs over the silent block.
+    // Its ramp starts afresh at the next note: switching the clouds on stops
+    // every voice. (The cross-fade keeps running: its ramps carry over.)
 
     renderClassic (channels, blocks);
 
