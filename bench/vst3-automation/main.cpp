@@ -2,9 +2,12 @@
 // the plug-in loaded with JUCE's hosting classes, 16 held notes of the
 // initial sound, and before every 64-sample block every one of the 128
 // slots moved a little (the wrapper reads each slot back as it writes it).
-// Prints the time of a block with and without the moves, and how many
-// blocks came out silent, for each state file given (talvora_bench_states
-// writes the initial sound with 16 voices, clouds off and on):
+// Prints the time of a block with and without the moves, by the clock and
+// in the audio thread's own CPU time (which a busy machine's other work does
+// not inflate; the writes' share of it apart), and how many blocks came out
+// silent, for each state file
+// given (talvora_bench_states writes the initial sound with 16 voices,
+// clouds off and on):
 //   talvora_vst3_automation PATH.vst3 STATE...
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -14,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <thread>
+#include <time.h>
 #include <vector>
 
 namespace
@@ -29,7 +33,25 @@ constexpr int numSlots = 128;
 struct Figures
 {
     double plainMicros = 0.0, automatedMicros = 0.0;
+    double plainCpuMicros = 0.0, automatedCpuMicros = 0.0;
+    /** CPU time of the 128 writes alone (the host's parameter objects, the
+        wrapper's controller and the plug-in's own write), before the block. */
+    double movesCpuMicros = 0.0;
     int silentBlocks = 0;
+};
+
+/** Microseconds of CPU time this thread has used. */
+double threadCpuMicros()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec * 1.0e6 + (double) t.tv_nsec * 1.0e-3;
+}
+
+/** Per-block time of one round, by the clock and in CPU time. */
+struct Round
+{
+    double micros = 0.0, cpuMicros = 0.0, movesCpuMicros = 0.0;
 };
 
 /** Median of the per-round means. */
@@ -67,8 +89,11 @@ Figures measure (juce::AudioPluginInstance& instance)
     auto run = [&] (bool automate)
     {
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = threadCpuMicros();
+        double movesCpu = 0.0;
         for (int block = 0; block < timedBlocks; ++block)
         {
+            const double movesStart = automate ? threadCpuMicros() : 0.0;
             if (automate)
                 for (int slot = 0; slot < numSlots; ++slot)
                 {
@@ -78,23 +103,34 @@ Figures measure (juce::AudioPluginInstance& instance)
                     const float move = 0.0005f * (float) ((block + slot) % 8);
                     parameters[slot]->setValue (base > 0.5f ? base - move : base + move);
                 }
+            if (automate)
+                movesCpu += threadCpuMicros() - movesStart;
             buffer.clear();
             instance.processBlock (buffer, midi);
             if (buffer.getMagnitude (0, blockSize) == 0.0f)
                 ++figures.silentBlocks;
         }
+        const double cpu = threadCpuMicros() - cpuStart;
         const auto elapsed = std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - start);
-        return elapsed.count() / timedBlocks;
+        return Round { elapsed.count() / timedBlocks, cpu / timedBlocks, movesCpu / timedBlocks };
     };
 
-    std::vector<double> plain, automated;
+    std::vector<double> plain, automated, plainCpu, automatedCpu, movesCpu;
     for (int r = 0; r < rounds; ++r)
     {
-        plain.push_back (run (false));
-        automated.push_back (run (true));
+        const auto p = run (false);
+        const auto a = run (true);
+        plain.push_back (p.micros);
+        plainCpu.push_back (p.cpuMicros);
+        automated.push_back (a.micros);
+        automatedCpu.push_back (a.cpuMicros);
+        movesCpu.push_back (a.movesCpuMicros);
     }
     figures.plainMicros = median (plain);
     figures.automatedMicros = median (automated);
+    figures.plainCpuMicros = median (plainCpu);
+    figures.automatedCpuMicros = median (automatedCpu);
+    figures.movesCpuMicros = median (movesCpu);
     instance.releaseResources();
     return figures;
 }
@@ -148,8 +184,11 @@ int main (int argc, char** argv)
             return 1;
         }
         const auto f = measure (*instance);
-        std::printf ("%s: plain block %.2f us, every slot moved %.2f us, ratio %.2f, silent blocks %d\n",
-                     argv[arg], f.plainMicros, f.automatedMicros, f.automatedMicros / f.plainMicros, f.silentBlocks);
+        std::printf ("%s: plain block %.2f us, every slot moved %.2f us, ratio %.2f; "
+                     "CPU time %.2f us against %.2f us (the writes %.2f us), ratio %.2f; silent blocks %d\n",
+                     argv[arg], f.plainMicros, f.automatedMicros, f.automatedMicros / f.plainMicros,
+                     f.plainCpuMicros, f.automatedCpuMicros, f.movesCpuMicros, f.automatedCpuMicros / f.plainCpuMicros,
+                     f.silentBlocks);
     }
     return 0;
 }

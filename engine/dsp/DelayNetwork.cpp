@@ -134,8 +134,11 @@ void DelayNetwork::setModulatedTaps (int n)
 
 void DelayNetwork::setSpread (float spread)
 {
+    // The gains depend on the side only: worked out once for each, not per
+    // tap (every voice takes the spread again at every change).
+    const MDelay::Pan pans[2] = { MDelay::panFor (spread, false), MDelay::panFor (spread, true) };
     for (auto& t : taps)
-        t.setSpread (spread);
+        t.setPan (pans[t.getIndex() & 1]);
 }
 
 void DelayNetwork::startFadeIn (float ms)

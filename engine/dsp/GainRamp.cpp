@@ -139,22 +139,25 @@ void GainRamp::processMono (float* samples)
 
     const float step = 4.0f * increment;
 
-    samples[0] *= current;
+    // The gains first (the only serial part), then one vector multiply.
+    float gains[n];
+    gains[0] = current;
     current += step;
 
     for (int i = 1; i < n; i += 4)
     {
-        samples[i] *= current;
-        samples[i + 1] *= current;
-        samples[i + 2] *= current;
+        gains[i] = current;
+        gains[i + 1] = current;
+        gains[i + 2] = current;
 
         if (i + 3 < n)
         {
-            samples[i + 3] *= current;
+            gains[i + 3] = current;
             current += step;
         }
     }
 
+    VectorOps::multiply (samples, gains);
     finishBlock();
 }
 }

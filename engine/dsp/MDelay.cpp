@@ -87,7 +87,7 @@ void MDelayBase::copyBaseFrom (const MDelayBase& other) noexcept
 MDelay::MDelay (int groupIndex, int tapIndex) noexcept
     : MDelayBase (groupIndex * 8 + tapIndex), group (groupIndex), tap (tapIndex)
 {
-    setSpread (0.0f);
+    setPan (panFor (0.0f, (index & 1) != 0));
 }
 
 void MDelay::setSampleRate (float newRate)
@@ -105,14 +105,23 @@ void MDelay::reset()
     side = index % 2;
 }
 
-void MDelay::setSpread (float newSpread) noexcept
+MDelay::Pan MDelay::panFor (float newSpread, bool oddIndex) noexcept
 {
-    spread = std::isfinite (newSpread) ? std::clamp (newSpread, -1.0f, 1.0f) : 0.0f;
+    Pan pan;
+    pan.spread = std::isfinite (newSpread) ? std::clamp (newSpread, -1.0f, 1.0f) : 0.0f;
     // Equal power: odd taps lean left, even taps right.
-    const float s = (index & 1) != 0 ? 1.0f : -1.0f;
-    const float c = std::clamp (0.5f + s * spread / 2.0f, 0.0f, 1.0f);
-    leftGain = std::sqrt (c);
-    rightGain = std::sqrt (1.0f - c);
+    const float s = oddIndex ? 1.0f : -1.0f;
+    const float c = std::clamp (0.5f + s * pan.spread / 2.0f, 0.0f, 1.0f);
+    pan.left = std::sqrt (c);
+    pan.right = std::sqrt (1.0f - c);
+    return pan;
+}
+
+void MDelay::setPan (const Pan& pan) noexcept
+{
+    spread = pan.spread;
+    leftGain = pan.left;
+    rightGain = pan.right;
 }
 
 void MDelay::startFadeIn (float ms) noexcept

@@ -80,8 +80,16 @@ public:
     /** Delay 0, counters and smoothing 0, modulated, side = index parity. */
     void reset() override;
 
-    /** Sets spread (clamped to -1..1 so the pan gains stay real) and the pan gains. */
-    void setSpread (float newSpread) noexcept;
+    /** A spread (clamped to -1..1 so the gains stay real) with the pan gains
+        it gives a tap on one side. */
+    struct Pan
+    {
+        float spread = 0.0f, left = 0.70710678f, right = 0.70710678f;
+    };
+    static Pan panFor (float spread, bool oddIndex) noexcept;
+
+    /** Sets spread and the pan gains, as panFor gives them for this tap's index parity. */
+    void setPan (const Pan& pan) noexcept;
 
     /** Silent blocks for the delay, then the mono fade from 0 to 1 over ms (at once when ms <= 0). */
     void startFadeIn (float ms) noexcept;

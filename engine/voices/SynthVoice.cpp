@@ -430,12 +430,16 @@ void SynthVoice::beginBlock() noexcept
             VectorOps::add (channels[1], slotChannels[1]);
         }
         crossfadeBlocks.fetch_sub (1);
+        wetRamp.processStereo (channels);
     }
-    else
+    else if (slot.active.load())
     {
-        cloudSlots[(size_t) currentSlot]->render (channels, rates[currentSlot]);
+        slot.render (channels, rates[currentSlot]);
+        wetRamp.processStereo (channels);
     }
-    wetRamp.processStereo (channels);
+    // A slot that is off adds nothing, so no gain runs over the silent block.
+    // Its ramp starts afresh at the next note: switching the clouds on stops
+    // every voice. (The cross-fade keeps running: its ramps carry over.)
 
     renderClassic (channels, blocks);
 
