@@ -190,6 +190,13 @@ TEST (FactoryBank, TheCheckFailsAPresetThatBreaksEachRuleAndPassesOneThatKeepsTh
         { "wheel-peak", "Leads", "Wheel Resonates", "VCF Cutoff = 800\nlearn VCF Reson = 1\nlevel = -10\n" },
         { "wheel-swing", "Leads", "Wheel Resonates", {} },
         { "swell", "Plucks", "Wheel Rings", "Env-1 Decay = 300\nEnv-1 Sustain = -80\nlearn Env-1 Sustain = 1\nlevel = -4\n" },
+        // The filter closes as the touch gets harder and the level does not
+        // follow the touch: each harder touch is duller and quieter.
+        { "vel-steps", "Pads", "Closing Touch", "Env-1 Velocity = 0\nVCF-Mod Velocity = -100\nlearn VCF-Mod LFO = 1\nlevel = -10\n" },
+        // A square at full level from its first sample: the note starts
+        // with a step, where the square itself then moves in steps only
+        // twice a cycle.
+        { "click", "Basses", "Hard Start", "VCO-1 Wave = Square\nEnv-1 Attack = 0\nlearn VCF-Mod LFO = 1\nlevel = -6\n" },
     };
 
     FixtureBank bank;

@@ -59,6 +59,51 @@ float dcDb (const juce::AudioBuffer<float>& audio, double heldSeconds)
     return juce::Decibels::gainToDecibels ((float) largest, -120.0f);
 }
 
+/** How much harder than the note's own later motion (the sample step that
+    99 % of its steps from 20 ms to the end of the hold stay under) it steps
+    from sample to sample in its first samples, the first from the silence
+    before it, in dB. A percentile, so a cloud's echoes of the start, each a
+    few steps, do not count as the note's motion. */
+float onsetStepDb (const juce::AudioBuffer<float>& audio, double heldSeconds)
+{
+    const int settled = (int) (0.02 * BankRender::sampleRate);
+    const int length = juce::jmin (audio.getNumSamples(), (int) (heldSeconds * BankRender::sampleRate));
+    float first = 0.0f;
+    std::vector<float> later;
+    for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+    {
+        const auto* s = audio.getReadPointer (ch);
+        float previous = 0.0f;
+        for (int i = 0; i < length; ++i)
+        {
+            const float step = std::abs (s[i] - previous);
+            previous = s[i];
+            if (i < BankCheck::onsetSamples)
+                first = juce::jmax (first, step);
+            else if (i >= settled)
+                later.push_back (step);
+        }
+    }
+    if (first <= 0.0f || later.empty())
+        return -120.0f;
+    const auto at = later.begin() + (std::ptrdiff_t) (later.size() * 99 / 100);
+    std::nth_element (later.begin(), at, later.end());
+    return juce::jlimit (-120.0f, 120.0f, juce::Decibels::gainToDecibels (first / juce::jmax (*at, 1.0e-9f), -120.0f));
+}
+
+/** Each touch's level while it is held: its loudest 20 ms, in dBFS. */
+std::vector<float> touchLevels (const juce::AudioBuffer<float>& audio, size_t touches)
+{
+    const LevelEnvelope envelope (audio, BankRender::sampleRate);
+    std::vector<float> levels;
+    for (size_t i = 0; i < touches; ++i)
+    {
+        const double start = (double) i * BankRender::touchSeconds;
+        levels.push_back (envelope.loudestDb (start, start + BankRender::touchHoldSeconds - LevelEnvelope::windowSeconds));
+    }
+    return levels;
+}
+
 /** The RMS of the difference relative to the RMS of the reference, in dB. */
 float differenceDb (const juce::AudioBuffer<float>& changed, const juce::AudioBuffer<float>& reference)
 {
@@ -95,6 +140,7 @@ BankRender::Take takeOf (BankCheck::Take take)
         case B::sweptLow:    return R::sweep (R::lowKey);
         case B::sweptMiddle: return R::sweep (R::middleKey);
         case B::sweptHigh:   return R::sweep (R::highKey);
+        case B::touches:     return R::velocitySweep();
         case B::numTakes:    break;
     }
     return {};
@@ -129,6 +175,7 @@ void play (BankCheck::Preset& p, BankCheck::Take take, const BankCheck::Options&
             const size_t key = take == B::low ? 0 : take == B::hardest ? 1 : 2;
             p.keyLufs[key] = Loudness::maxMomentary (audio);
             p.notePeakDb[key] = peakDb (audio);
+            p.onsetDb[key] = onsetStepDb (audio, BankRender::noteHoldSeconds);
             p.keyHash[key] = hashOf (audio);
             p.stillEnvelope[key] = LevelEnvelope (audio, BankRender::sampleRate);
             p.prints[key].add (audio, BankRender::sampleRate);
@@ -167,6 +214,9 @@ void play (BankCheck::Preset& p, BankCheck::Take take, const BankCheck::Options&
                 p.wheelDb = differenceDb (audio, still);
             break;
         }
+        case B::touches:
+            p.touchDb = touchLevels (audio, takeOf (take).touches.size());
+            break;
         case B::numTakes:
             break;
     }
@@ -201,6 +251,26 @@ float BankCheck::Preset::keySpread() const
 float BankCheck::Preset::keyPeakSpread() const
 {
     return *std::max_element (notePeakDb.begin(), notePeakDb.end()) - *std::min_element (notePeakDb.begin(), notePeakDb.end());
+}
+
+float BankCheck::Preset::touchFallDb() const
+{
+    float most = 0.0f;
+    for (size_t i = 1; i < touchDb.size(); ++i)
+        most = juce::jmax (most, touchDb[i - 1] - touchDb[i]);
+    return most;
+}
+
+float BankCheck::Preset::touchUnevennessDb() const
+{
+    float most = 0.0f;
+    for (size_t i = 2; i + 1 < touchDb.size(); ++i)
+    {
+        const float before = touchDb[i - 1] - touchDb[i - 2], step = touchDb[i] - touchDb[i - 1],
+                    after = touchDb[i + 1] - touchDb[i];
+        most = juce::jmax (most, step - juce::jmax (before, after), juce::jmin (before, after) - step);
+    }
+    return most;
 }
 
 float BankCheck::Preset::wheelSwell() const
@@ -354,6 +424,10 @@ void BankCheck::judge (std::vector<Preset>& presets, const std::vector<Take>& ta
         }
         if (p.dcDb() > dcCeilingDb)
             p.failures.add ("dc");
+        if (played (takes, touches) && p.folder != "Effects" && (p.touchFallDb() > touchAgainstDb || p.touchUnevennessDb() > touchUnevenDb))
+            p.failures.add ("vel-steps");
+        if (playedAll ({ low, hardest, high }) && p.onsetStep() > onsetStepDb)
+            p.failures.add ("click");
     }
 }
 
@@ -380,15 +454,19 @@ juce::String BankCheck::formatTable (const std::vector<Preset>& presets)
     t << "Loudness in LUFS (BS.1770 K-weighted, loudest 400 ms window); peaks and DC in dBFS; other columns in dB.\n"
       << "LUFS: C3 vel 100, first 2 s (target " << juce::String (targetLufs, 1) << ").  v40 v100 v127: C3 held 3 s of 5.  "
       << "40>120: the rise from vel 40 to 120.  tmb: colour change from vel 40 to 127.\n"
-      << "C1 C3 C5: vel 127.  note pk: loudest of them; spread: their peaks' spread.  "
+      << "C1 C3 C5: vel 127, loudness; pk C1 pk C3 pk C5: their peaks; spread: their peaks' spread.  "
       << "chord: C2 G2 C3 E3 G3 C4, vel 127, held 4 s of 5, peak with the wheel (CC1) at 0, 64 and 127.  "
       << "DC: largest channel mean over the held chord.\n"
       << "wheel: C3 with CC1 swept 0..127 over the hold, difference against no wheel.  wLU: the chord's loudness over the hold, "
          "wheel full less wheel at rest.  swing: the periodic swing the full wheel adds to the chord.  "
          "swell: the most C1, C3 or C5 rises, as the wheel sweeps up, over the same note without it once struck.\n"
+      << "fall, uneven: C3 struck at vel 1, 9, 17 ... 121, 127 one touch after another, each held "
+      << juce::String (BankRender::touchHoldSeconds, 1) << " s: the most a touch's level (its loudest 20 ms) falls under the softer one before it, "
+         "and the most one step stands out of the steps on either side.  onset: the largest sample step in the first "
+      << BankCheck::onsetSamples << " samples of C1, C3 or C5 (from silence) over the step 99 % of its steps after 20 ms stay under.\n"
       << "near: distance to the closest preset (spectrogram and envelope over C1, C3, C5, chord).\n\n";
-    t << juce::String ("preset").paddedRight (' ', 34) << "   LUFS  +-LU   v40  v100  v127 40>120   tmb    C1    C3    C5 note pk"
-      << " spread  ch pk0 ch pk64 ch pk127     DC  wheel    wLU  swing  swell   near  fails\n";
+    t << juce::String ("preset").paddedRight (' ', 34) << "   LUFS  +-LU   v40  v100  v127 40>120   tmb    C1    C3    C5  pk C1  pk C3  pk C5"
+      << " spread  ch pk0 ch pk64 ch pk127     DC  wheel    wLU  swing  swell  fall uneven  onset   near  fails\n";
 
     std::vector<float> matched;
     for (const auto& p : presets)
@@ -407,10 +485,13 @@ juce::String BankCheck::formatTable (const std::vector<Preset>& presets)
         t << number (p.velocityRangeDb(), 7) << number (p.timbreDb, 6);
         for (const float k : p.keyLufs)
             t << number (k, 6);
-        t << number (*std::max_element (p.notePeakDb.begin(), p.notePeakDb.end()), 8) << number (p.keyPeakSpread(), 7)
+        for (const float k : p.notePeakDb)
+            t << number (k, 7);
+        t << number (p.keyPeakSpread(), 7)
           << number (p.chordPeakDb[0], 7) << number (p.chordPeakDb[1], 7) << number (p.chordPeakDb[2], 9)
           << number (p.dcDb(), 7) << number (p.wheelDb, 7) << number (p.wheelLu(), 7) << number (p.wheelSwing(), 7)
-          << number (p.wheelSwell(), 7) << number (juce::jmin (p.closestDb, 999.0f), 7);
+          << number (p.wheelSwell(), 7) << number (p.touchFallDb(), 6) << number (p.touchUnevennessDb(), 6)
+          << number (p.onsetStep(), 7) << number (juce::jmin (p.closestDb, 999.0f), 7);
         if (p.isInitialSound())
             t << "  (the initial sound: not judged)";
         else if (! p.failures.isEmpty())

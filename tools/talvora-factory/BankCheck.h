@@ -33,6 +33,15 @@ public:
     static constexpr float velocityLeastDb = 6.0f, velocityMostDb = 24.0f;
     /** A harder touch may read this much quieter before it counts as quieter. */
     static constexpr float velocityToleranceDb = 0.5f;
+    /** C3 struck harder and harder in one session (BankRender::velocitySweep):
+        how far one touch's level may fall under the softer touch before it, and
+        how far a step may stand out of the steps on either side of it. */
+    static constexpr float touchAgainstDb = 1.0f, touchUnevenDb = 2.0f;
+    /** C1, C3 and C5 at velocity 127: how much harder than the held note's
+        own later motion its first samples may step from sample to sample (the
+        first from the silence before it). */
+    static constexpr int onsetSamples = 2;
+    static constexpr float onsetStepDb = 0.0f;
     /** C1, C3 and C5 at velocity 127: loudness and peaks. */
     static constexpr float keySpreadDb = 12.0f;
     static constexpr float dcCeilingDb = -40.0f;
@@ -64,6 +73,7 @@ public:
         sweptLow,    ///< C1 at velocity 127, the wheel swept up over the hold
         sweptMiddle, ///< C3 likewise
         sweptHigh,   ///< C5 likewise
+        touches,     ///< C3 at velocity 1 to 127 in steps, one touch after another
         numTakes
     };
 
@@ -78,6 +88,11 @@ public:
         float lufs = -120.0f;                            ///< C3, velocity 100, first 2 s
         std::array<float, 4> velocityLufs {};            ///< C3 at 40, 100, 120, 127
         std::array<float, 3> keyLufs {}, notePeakDb {}; ///< C1, C3, C5 at 127
+        /** C1, C3, C5 at 127: the largest sample step of the first samples
+            over the note's later motion, in dB. */
+        std::array<float, 3> onsetDb { -120.0f, -120.0f, -120.0f };
+        /** The velocity sweep: each touch's loudest 20 ms while held, in dBFS. */
+        std::vector<float> touchDb;
         std::array<std::uint64_t, 3> keyHash {};        ///< the same renders' samples, hashed
         /** C1, C3, C5 at 127: the level's course without the wheel and with it swept up. */
         std::array<LevelEnvelope, 3> stillEnvelope, sweptEnvelope;
@@ -107,6 +122,11 @@ public:
         float dcDb() const { return *std::max_element (chordDcDb.begin(), chordDcDb.end()); }
         float wheelLu() const { return chordLufs[2] - chordLufs[0]; }
         float wheelSwing() const { return chordSwingDb[2] - chordSwingDb[0]; }
+        /** The most one touch of the velocity sweep is quieter than the softer one before it (0 when none is). */
+        float touchFallDb() const;
+        /** The most one step of the sweep's levels stands out of the steps on either side. */
+        float touchUnevennessDb() const;
+        float onsetStep() const { return *std::max_element (onsetDb.begin(), onsetDb.end()); }
         /** The most the swept wheel lifts C1, C3 or C5 over the same note without it once the note has struck. */
         float wheelSwell() const;
     };

@@ -13,17 +13,26 @@ namespace talvora
 {
 BankRender::Take BankRender::note (int key, int velocity)
 {
-    return { { key }, velocity, noteHoldSeconds, false };
+    return { { key }, velocity, noteHoldSeconds, false, -1, {} };
+}
+
+BankRender::Take BankRender::velocitySweep()
+{
+    Take take { { middleKey }, 127, touchHoldSeconds, false, -1, {} };
+    for (int velocity = 1; velocity < 127; velocity += 8)
+        take.touches.push_back (velocity);
+    take.touches.push_back (127);
+    return take;
 }
 
 BankRender::Take BankRender::chord (int wheel)
 {
-    return { { std::begin (chordKeys), std::end (chordKeys) }, 127, chordHoldSeconds, false, wheel };
+    return { { std::begin (chordKeys), std::end (chordKeys) }, 127, chordHoldSeconds, false, wheel, {} };
 }
 
 BankRender::Take BankRender::sweep (int key)
 {
-    return { { key }, 127, noteHoldSeconds, true };
+    return { { key }, 127, noteHoldSeconds, true, -1, {} };
 }
 
 BankRender::Levels BankRender::Levels::of (const juce::AudioBuffer<float>& audio)
@@ -56,10 +65,15 @@ bool BankRender::render (const juce::File& preset, const Take& take, juce::Audio
 {
     RenderOptions options;
     options.sampleRate = sampleRate;
-    options.seconds = lengthSeconds;
+    options.seconds = take.touches.empty() ? lengthSeconds : (double) take.touches.size() * touchSeconds;
     options.blockSize = 512;
     for (const int key : take.keys)
-        options.notes.push_back ({ key, 0.0, take.holdSeconds, take.velocity });
+    {
+        if (take.touches.empty())
+            options.notes.push_back ({ key, 0.0, take.holdSeconds, take.velocity });
+        for (size_t i = 0; i < take.touches.size(); ++i)
+            options.notes.push_back ({ key, (double) i * touchSeconds, take.holdSeconds, take.touches[i] });
+    }
     if (take.wheelSweep)
     {
         // A steady push: a step every 20 ms, as a wheel sends while it moves.

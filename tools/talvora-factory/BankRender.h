@@ -39,6 +39,10 @@ struct BankRender
         /** Where the mod wheel (CC1) is held from before the load settles,
             as a player sets it before playing; -1: the wheel is not touched. */
         int wheel = -1;
+        /** When not empty, the keys are struck once at each of these
+            velocities in turn in the same session, a touch every touchSeconds,
+            each held holdSeconds; `velocity` is then unused. */
+        std::vector<int> touches;
     };
 
     /** The mod wheel's positions the bank is played at. */
@@ -46,7 +50,12 @@ struct BankRender
     /** The ruled chord: C2 G2 C3 E3 G3 C4. */
     static constexpr int chordKeys[] = { 48, 55, 60, 64, 67, 72 };
 
+    /** The touches of a velocity sweep: a new one every touchSeconds, each held touchHoldSeconds. */
+    static constexpr double touchSeconds = 1.5, touchHoldSeconds = 1.0;
+
     static Take note (int key, int velocity);
+    /** C3 struck at velocity 1, 9, 17 ... 121 and 127, one touch after another. */
+    static Take velocitySweep();
     /** The chord at velocity 127, held 4 s, the wheel held at `wheel`. */
     static Take chord (int wheel);
     /** A key at velocity 127 with the mod wheel swept up over the hold. */
@@ -64,7 +73,8 @@ struct BankRender
         loaded as the header's menu loads it, the wheel set (when the take
         holds it), the engine settles (settle), then the keys sound together. The engine reads its factory content
         from the current content root (ScopedContentRoot). The engine then
-        runs on silence for leadInSeconds, which the render leaves out. Several renders may
+        runs on silence for leadInSeconds, which the render leaves out. The
+        render is lengthSeconds long, or as long as the take's touches. Several renders may
         run at once on different threads. False with error set when the preset
         is refused or the engine does not settle. */
     static bool render (const juce::File& preset, const Take& take, juce::AudioBuffer<float>& audio,

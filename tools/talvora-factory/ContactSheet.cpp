@@ -55,7 +55,7 @@ std::pair<juce::String, double> captionOf (BankCheck::Take take)
         case BankCheck::chordAtRest: return { "chord, wheel 0", BankRender::chordHoldSeconds };
         case BankCheck::chordAtFull: return { "chord, wheel 127", BankRender::chordHoldSeconds };
         case BankCheck::middle: case BankCheck::firm: case BankCheck::chordAtHalf: case BankCheck::sweptLow:
-        case BankCheck::sweptMiddle: case BankCheck::sweptHigh: case BankCheck::numTakes:
+        case BankCheck::sweptMiddle: case BankCheck::sweptHigh: case BankCheck::touches: case BankCheck::numTakes:
             break;
     }
     return {};

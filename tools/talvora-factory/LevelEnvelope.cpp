@@ -27,6 +27,13 @@ float LevelEnvelope::loudestDb() const
     return levels.empty() ? -120.0f : *std::max_element (levels.begin(), levels.end());
 }
 
+float LevelEnvelope::loudestDb (double fromSeconds, double toSeconds) const
+{
+    const auto first = (size_t) juce::jlimit (0, (int) levels.size(), (int) std::lround (fromSeconds / hopSeconds));
+    const auto last = (size_t) juce::jlimit ((int) first, (int) levels.size(), (int) std::lround (toSeconds / hopSeconds));
+    return first == last ? -120.0f : *std::max_element (levels.begin() + (std::ptrdiff_t) first, levels.begin() + (std::ptrdiff_t) last);
+}
+
 float LevelEnvelope::periodicSwingDb (double fromSeconds, double toSeconds) const
 {
     if (levels.empty())

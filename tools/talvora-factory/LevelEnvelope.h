@@ -18,6 +18,8 @@ public:
 
     /** The loudest window. */
     float loudestDb() const;
+    /** The loudest window that starts between the two times; -120 when none does. */
+    float loudestDb (double fromSeconds, double toSeconds) const;
 
     /** The deepest swing the level makes around its own course within any
         second between the two times: each second's windows, floored 60 dB
