@@ -1,6 +1,8 @@
 #include "engine/AudioBusyGuard.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 namespace talvora
@@ -47,18 +49,38 @@ bool AudioBusyGuard::enterBlock (bool offline, bool fadeOut) noexcept
 void AudioBusyGuard::fadeBlock (float* const* channels, int numChannels, int numSamples) noexcept
 {
     const float target = fadingOut ? 0.0f : 1.0f;
-    if (fadeGain == target && target == 1.0f)
-        return;
-
-    const float step = 1.0f / (float) (fadeSamples.load() > 0 ? fadeSamples.load() : 1);
-    for (int i = 0; i < numSamples; ++i)
+    if (fadeGain != target || target != 1.0f)
     {
-        fadeGain = target > fadeGain ? (fadeGain + step < target ? fadeGain + step : target)
-                                     : (fadeGain - step > target ? fadeGain - step : target);
-        for (int ch = 0; ch < numChannels; ++ch)
-            if (channels[ch] != nullptr)
-                channels[ch][i] *= fadeGain;
+        const float step = 1.0f / (float) (fadeSamples.load() > 0 ? fadeSamples.load() : 1);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            fadeGain = target > fadeGain ? (fadeGain + step < target ? fadeGain + step : target)
+                                         : (fadeGain - step > target ? fadeGain - step : target);
+            for (int ch = 0; ch < numChannels; ++ch)
+                if (channels[ch] != nullptr)
+                    channels[ch][i] *= fadeGain;
+        }
     }
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        const float last = ch < numChannels && channels[ch] != nullptr && numSamples > 0 ? channels[ch][numSamples - 1] : 0.0f;
+        lastSamples[ch] = std::isfinite (last) ? last : 0.0f;
+    }
+}
+
+void AudioBusyGuard::silenceBlock (float* const* channels, int numChannels, int numSamples) noexcept
+{
+    const int length = std::min (numSamples, std::max (1, fadeSamples.load()));
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        if (channels[ch] == nullptr)
+            continue;
+        const float from = ch < 2 ? lastSamples[ch] : 0.0f;
+        for (int i = 0; i < numSamples; ++i)
+            channels[ch][i] = i < length ? from * (float) (length - 1 - i) / (float) length : 0.0f;
+    }
+    lastSamples[0] = lastSamples[1] = 0.0f;
 }
 
 void AudioBusyGuard::exitBlock (bool silent) noexcept

@@ -34,6 +34,10 @@ public:
     /** Audio thread, inside a block: fades the output out while a
         reconfiguration waits, and in again after one. */
     void fadeBlock (float* const* channels, int numChannels, int numSamples) noexcept;
+    /** Audio thread, a block that may not run: silent, reached from the
+        output's last samples within this block rather than in one step (a
+        reconfiguration that gave up waiting for the fade out runs now). */
+    void silenceBlock (float* const* channels, int numChannels, int numSamples) noexcept;
     /** outputSilent: the block's output (faded) ended silent. */
     void exitBlock (bool outputSilent = false) noexcept;
     /** Audio thread: the fade out has reached silence. */
@@ -82,6 +86,8 @@ private:
     // Audio thread only.
     bool fadingOut = false;
     float fadeGain = 1.0f;
+    /** The last output sample of the first two channels, where a silent block starts. */
+    float lastSamples[2] = {};
 };
 
 /** Keeps the engine busy for the lifetime of the object. */

@@ -155,7 +155,7 @@ void MEngine::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 
     if (! busy.enterBlock (offline, resetDue))
     {
-        buffer.clear();
+        busy.silenceBlock (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples());
         holdBackMidi (midi);
         return;
     }

@@ -295,6 +295,15 @@ struct RenderedNote
     int raises = 0, soundingBlocks = 0;
 };
 
+/** Dry only, through a low cutoff: a note's own steps are small. */
+void useSmoothNote (MEngine& engine)
+{
+    engine.setValue (P::dryWetMix, 0.0f, 0);
+    engine.setValue (P::vcfOn, 1.0f, 0);
+    engine.setValue (P::vcfType, 4.0f, 0);   // four poles
+    engine.setValue (P::vcfCutoff, 300.0f, 0);
+}
+
 /** A smooth low note held in 64-sample blocks on an audio thread, while this
     (message) thread switches Freeze on and off in the editor. */
 RenderedNote holdNoteWhileFreezeSwitches (bool cloudsOn)
@@ -302,11 +311,7 @@ RenderedNote holdNoteWhileFreezeSwitches (bool cloudsOn)
     GlissaroAudioProcessor processor;
     auto& engine = processor.getEngine();
     useSmallClouds (engine, cloudsOn);
-    // Dry only, through a low cutoff: the note's own steps are small.
-    engine.setValue (P::dryWetMix, 0.0f, 0);
-    engine.setValue (P::vcfOn, 1.0f, 0);
-    engine.setValue (P::vcfType, 4.0f, 0);   // four poles
-    engine.setValue (P::vcfCutoff, 300.0f, 0);
+    useSmoothNote (engine);
     processor.prepareToPlay (44100.0, 64);
 
     const int switchAt[] = { 200, 500 };
@@ -388,6 +393,56 @@ TEST (CloudReconfiguration, AFreezeSwitchFadesToItsSilenceAndBack)
             EXPECT_EQ (silentBlocks, 0);
         }
     }
+}
+
+// A host whose audio thread stalls longer than a reconfiguration waits for
+// its fade: the reconfiguration goes ahead, and the blocks that come while it
+// runs are silent. The output still does not step into that silence: it
+// glides from its last sample to zero.
+TEST (CloudReconfiguration, AReconfigurationThatMissesItsFadeStillGlidesIntoTheSilence)
+{
+    GlissaroAudioProcessor processor;
+    auto& engine = processor.getEngine();
+    useSmoothNote (engine);
+    processor.prepareToPlay (44100.0, 64);
+
+    std::atomic<int> stage { 0 };   // 1: audio stalled, 2: busy raised, 3: silent blocks played
+    std::vector<float> left;
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 64);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 48, (juce::uint8) 110), 0);
+        for (int block = 0; block < 400; ++block)
+        {
+            if (block == 200)
+            {
+                stage.store (1);
+                while (stage.load() < 2)
+                    std::this_thread::yield();
+            }
+            processor.processBlock (buffer, midi);
+            midi.clear();
+            left.insert (left.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 64);
+            if (block == 210)
+                stage.store (3);
+        }
+    });
+
+    while (stage.load() < 1)
+        std::this_thread::yield();
+    // No block comes: the fade is given up after its wait.
+    engine.busy.raise();
+    stage.store (2);
+    while (stage.load() < 3)
+        std::this_thread::yield();
+    engine.busy.lower();
+    audio.join();
+
+    const float ownStep = largestStep (left, 100 * 64, 200 * 64);
+    ASSERT_GT (ownStep, 0.0f);
+    EXPECT_EQ (test::peak (left.data() + 205 * 64, 64), 0.0) << "the blocks under the reconfiguration are silent";
+    EXPECT_LT (largestStep (left, 200 * 64 - 1, left.size()), 2.0f * ownStep + 1.0e-3f);
 }
 
 namespace

@@ -633,40 +633,47 @@ TEST (SynthVoiceRefresh, WhileTheCloudsAreOffASlotNotesTheirSettingsAndTakesThem
     EXPECT_EQ (playing.getOutputGain().target, MTalvora::densityGain (4, playing.getSettings().windowed, false));
 }
 
-// A key pressed before its cloud has rendered (just after the clouds came on,
-// were reset or a sound was chosen) takes the cloud as soon as its render is
-// swapped in, faded in over 10 ms like a fresh note's: a cloud-only frozen
-// sound reaches the level of a note started on the rendered cloud, where it
-// would otherwise stay silent for the whole note.
-TEST (SynthVoiceCloud, ANoteStartedBeforeItsCloudRenderedTakesItOnceItIs)
+namespace
 {
-    constexpr double rate = 44100.0;
-    constexpr int key = 60;
-    ManualClock clock;
-    MEngine engine { nullptr, clock };
-    engine.changeNumberOfKeys (25);
-    engine.changeSound ([] (SoundSettings& s)
-    {
-        sineSound (s);          // a flat Env-1
-        s.mix.dryGain = 0.0f;   // the cloud alone
-    });
-    engine.setValue (ParameterId::talvRender, 400.0f, 0);   // sounds from the note's first block
-    engine.setValue (ParameterId::talvSize, 10.0f, 0);
-    engine.setValue (ParameterId::talvFreeze, 1.0f, 0);
-    engine.setTalvoraActive (true);
-    engine.prepare (rate, 64);
-    auto& pool = engine.getPool();
+/** One key of a cloud-only sound (a sine with a flat Env-1, short renders of a
+    small cloud) played in 64-sample blocks, with the clouds' renders waited
+    for on the test thread. */
+struct CloudNoteRig
+{
+    static constexpr double rate = 44100.0;
+    static constexpr int key = 60;
 
-    auto waitUntil = [] (const std::function<bool()>& done)
+    explicit CloudNoteRig (bool frozen)
+    {
+        engine.changeNumberOfKeys (25);
+        engine.changeSound ([] (SoundSettings& s)
+        {
+            sineSound (s);          // a flat Env-1
+            s.mix.dryGain = 0.0f;   // the cloud alone
+        });
+        engine.setValue (ParameterId::talvRender, 400.0f, 0);   // sounds from the note's first block
+        engine.setValue (ParameterId::talvSize, 10.0f, 0);
+        engine.setValue (ParameterId::talvFreeze, frozen ? 1.0f : 0.0f, 0);
+        engine.setTalvoraActive (true);
+        engine.prepare (rate, 64);
+    }
+
+    static bool waitUntil (const std::function<bool()>& done)
     {
         // Bounded far above what a render of 400 ms takes; only a hang ends it.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (120);
         while (! done() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for (std::chrono::milliseconds (2));
         return done();
-    };
-    std::vector<float> out;
-    auto renderBlocks = [&] (int blocks, bool noteOn)
+    }
+
+    bool waitForTheKeysRender()
+    {
+        return waitUntil ([&] { return pool.getCloud (1, key)->jobState.load() == MTalvora::rendered; });
+    }
+
+    /** Appends the left channel of the blocks to out; the first starts the note when noteOn. */
+    void renderBlocks (int blocks, bool noteOn)
     {
         for (int b = 0; b < blocks; ++b)
         {
@@ -677,30 +684,82 @@ TEST (SynthVoiceCloud, ANoteStartedBeforeItsCloudRenderedTakesItOnceItIs)
             engine.process (buffer, midi);
             out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 64);
         }
-    };
-    const int fadeBlocks = (int) std::ceil (0.010 * rate / 64.0) + 1;
+    }
+
+    ManualClock clock;
+    MEngine engine { nullptr, clock };
+    MTalvoraPool& pool = engine.getPool();
+    std::vector<float> out;
+};
+}
+
+// A key pressed before its cloud has rendered (just after the clouds came on,
+// were reset or a sound was chosen) takes the cloud as soon as its render is
+// swapped in, faded in over 10 ms like a fresh note's: a cloud-only frozen
+// sound reaches the level of a note started on the rendered cloud, where it
+// would otherwise stay silent for the whole note.
+TEST (SynthVoiceCloud, ANoteStartedBeforeItsCloudRenderedTakesItOnceItIs)
+{
+    CloudNoteRig rig (true);
+    auto& out = rig.out;
+    const int fadeBlocks = (int) std::ceil (0.010 * CloudNoteRig::rate / 64.0) + 1;
     const int windowBlocks = 40;
     auto windowRms = [&] (size_t fromBlock) { return rms (out.data() + fromBlock * 64, windowBlocks * 64); };
 
     // The reference: the note on its rendered cloud, from its first block.
-    ASSERT_TRUE (waitUntil ([&] { return pool.isSettled(); }));
-    renderBlocks (fadeBlocks + windowBlocks, true);
+    ASSERT_TRUE (rig.waitUntil ([&] { return rig.pool.isSettled(); }));
+    rig.renderBlocks (fadeBlocks + windowBlocks, true);
     const double reference = windowRms ((size_t) fadeBlocks);
     ASSERT_GT (reference, 0.01);
-    engine.getVoiceManager().stopVoices (0);
+    rig.engine.getVoiceManager().stopVoices (0);
 
     // The clouds are reset and nothing renders while the note starts.
-    engine.resetTalvoras();
+    rig.engine.resetTalvoras();
     out.clear();
-    renderBlocks (20, true);
+    rig.renderBlocks (20, true);
     EXPECT_LT (rms (out.data(), (int) out.size()), 1.0e-6) << "no rendered cloud yet, nothing to hear";
 
     // The render finishes and is swapped in at the next block.
-    pool.requestRenderAll();
-    ASSERT_TRUE (waitUntil ([&] { return pool.getCloud (1, key)->jobState.load() == MTalvora::rendered; }));
+    rig.pool.requestRenderAll();
+    ASSERT_TRUE (rig.waitForTheKeysRender());
     out.clear();
-    renderBlocks (fadeBlocks + windowBlocks, false);
+    rig.renderBlocks (fadeBlocks + windowBlocks, false);
     EXPECT_LT (std::abs (out[0]), 0.01f) << "the cloud fades in";
     EXPECT_NEAR (toDecibels (windowRms ((size_t) fadeBlocks) / reference), 0.0, 1.0)
         << "the note reaches its level within 10 ms of the render";
+}
+
+// Without Freeze, a key pressed before its cloud has rendered already plays
+// the cloud as it builds from the note's own sources. When the render arrives
+// the voice cross-fades from what it played to the rendered cloud: cutting the
+// building cloud to silence and fading the new one in would splice the output.
+TEST (SynthVoiceCloud, ANoteTakesItsRenderedCloudWithoutASplice)
+{
+    CloudNoteRig rig (false);
+    const auto& out = rig.out;
+    auto largestStep = [&] (size_t from, size_t to)
+    {
+        float step = 0.0f;
+        for (size_t i = from + 1; i < to; ++i)
+            step = std::max (step, std::abs (out[i] - out[i - 1]));
+        return step;
+    };
+
+    // Rendered clouds are in place, then reset (as a Freeze switch or a new
+    // sound does), and nothing renders while the note starts.
+    ASSERT_TRUE (rig.waitUntil ([&] { return rig.pool.isSettled(); }));
+    rig.renderBlocks (1, false);
+    rig.engine.resetTalvoras();
+    rig.out.clear();
+    const size_t before = 100;
+    rig.renderBlocks ((int) before, true);
+    const float ownStep = largestStep ((before - 30) * 64, before * 64);
+    ASSERT_GT (test::rms (out.data() + (before - 30) * 64, 30 * 64), 0.01) << "the building cloud sounds";
+
+    rig.pool.requestRenderAll();
+    ASSERT_TRUE (rig.waitForTheKeysRender());
+    rig.renderBlocks (60, false);
+    const float afterStep = largestStep ((before + 30) * 64, (before + 60) * 64);
+    EXPECT_LT (largestStep (before * 64 - 1, (before + 30) * 64), 1.2f * std::max (ownStep, afterStep))
+        << "own steps " << ownStep << " before the render, " << afterStep << " after it";
 }

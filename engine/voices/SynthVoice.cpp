@@ -16,6 +16,8 @@ constexpr int n = SynthVoice::blockSize;
 
 /** Gains at or below this count as silence. */
 constexpr float silentGain = 0.0001f;
+/** A note's cloud fades in over this long, at the note's start or once it is rendered. */
+constexpr float cloudFadeInMs = 10.0f;
 }
 
 SynthVoice::SynthVoice (MEngine& e, int slotIndex)
@@ -84,16 +86,7 @@ bool SynthVoice::startNote (const juce::MidiMessage& note, bool retrigger) noexc
 
     if (retrigger)
     {
-        crossfadeBlocks.store (1);
-        for (auto& ramp : slotRamps)
-        {
-            ramp.rampMs = (float) n / ramp.samplesPerMs;   // exactly one block
-            ramp.remainingBlocks = 0;
-        }
-        slotRamps[(size_t) currentSlot].setTarget (0.0f, false);
-        slotRamps[(size_t) (1 - currentSlot)].setTarget (1.0f, false);
-        cloudSlots[(size_t) currentSlot]->stopCopying();
-        currentSlot = 1 - currentSlot;
+        crossfadeToOtherSlot ((float) n / slotRamps[0].samplesPerMs);   // exactly one block
     }
     else
     {
@@ -179,7 +172,7 @@ void SynthVoice::setUpNote (int mode, const MTalvora* cloud) noexcept
 
 void SynthVoice::fadeInCloud (float wet) noexcept
 {
-    wetRamp.rampMs = 10.0f;
+    wetRamp.rampMs = cloudFadeInMs;
     wetRamp.setTarget (0.0f, true);
     wetRamp.setTarget (wet, false);
     wetRamp.rampMs = 100.0f;
@@ -193,11 +186,26 @@ void SynthVoice::takeRenderedCloud() noexcept
     if (cloud == nullptr || ! cloud->holdsRender.load())
         return;
 
+    // The note may already play a cloud that builds from its own sources: it
+    // fades out as the rendered one fades in, in the other slot.
     awaitingCloud = false;
-    const auto& sound = engine.getAudioSound().sound;
-    cloudSlots[(size_t) currentSlot]->takeOver (*cloud, freshStart, sound);
-    fadeInCloud (settings.mix.talvoraGain * settings.mix.wetGain);
+    crossfadeToOtherSlot (cloudFadeInMs);
+    cloudSlots[(size_t) currentSlot]->takeOver (*cloud, freshStart, engine.getAudioSound().sound);
     applyPitchBend();
+}
+
+void SynthVoice::crossfadeToOtherSlot (float ms) noexcept
+{
+    for (auto& ramp : slotRamps)
+    {
+        ramp.rampMs = ms;
+        ramp.remainingBlocks = 0;
+    }
+    slotRamps[(size_t) currentSlot].setTarget (0.0f, false);
+    slotRamps[(size_t) (1 - currentSlot)].setTarget (1.0f, false);
+    crossfadeBlocks.store (juce::jmax (1, slotRamps[(size_t) (1 - currentSlot)].remainingBlocks));
+    cloudSlots[(size_t) currentSlot]->stopCopying();
+    currentSlot = 1 - currentSlot;
 }
 
 void SynthVoice::takeOscillatorSettings (int mode, const OscillatorPair& settingsPair) noexcept
@@ -382,7 +390,8 @@ void SynthVoice::beginBlock() noexcept
     blockStarted = true;
     float** channels = blockChannels;
 
-    if (awaitingCloud)
+    // Both slots are in use while a cross-fade runs: the cloud waits for its end.
+    if (awaitingCloud && crossfadeBlocks.load() == 0)
         takeRenderedCloud();
     if (parametersChanged.exchange (0) != 0)
         setUpNote (refresh, nullptr);

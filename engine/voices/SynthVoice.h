@@ -130,6 +130,9 @@ private:
     void fadeInCloud (float wet) noexcept;
     /** The key's cloud, once rendered, for a note that started without it. */
     void takeRenderedCloud() noexcept;
+    /** The other cloud slot becomes current: it fades in over ms while the
+        current one fades out and copies nothing more. */
+    void crossfadeToOtherSlot (float ms) noexcept;
     void endNote() noexcept;
 
     MEngine& engine;
