@@ -15,6 +15,7 @@
 
 #include "engine/MEngine.h"
 #include "engine/clouds/MTalvoraPool.h"
+#include "engine/parameters/ParameterId.h"
 #include "engine/parameters/UnitCurve.h"
 
 #include <thread>
@@ -87,13 +88,17 @@ void MEngine::publishDraft() noexcept
 
 void MEngine::updatePublishedHostValues() noexcept
 {
-    // Only slots whose engine value moved are normalised again.
+    // Only the stale slots are read again, and only those whose engine value
+    // moved are normalised again. Slots read from outside the sound may move
+    // without a write of the draft.
+    const auto stale = staleHostSlots | slotsOfPart[(size_t) SoundPart::outside];
+    staleHostSlots.reset();
     const auto& sound = soundDraft.sound;
     for (int slot = 0; slot < numSlots; ++slot)
     {
-        const auto& s = slots[(size_t) slot];
-        if (s.isFree() || ! s.automatable)
+        if (! stale[(size_t) slot])
             continue;
+        const auto& s = slots[(size_t) slot];
         const float value = readValue (sound, s.parameterId, getHostSubIndex (sound, s.parameterId));
         if (value == publishedEngineValues[(size_t) slot])
             continue;
@@ -129,6 +134,7 @@ bool MEngine::takePendingWrites (WriteEffects& effects, std::uint32_t maxValues)
     if (tempoChangePending.exchange (false) && soundDraft.sound.lfo[0].sync)
     {
         updateSyncedLfoRate (soundDraft.sound);
+        markStale (ParameterId::lfoRate);
         effects.markChanged = true;
         changed = true;
     }

@@ -16,6 +16,7 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <thread>
@@ -134,6 +135,106 @@ private:
     std::array<std::atomic<int>, numSlots> counts {};
     std::array<std::atomic<float>, numSlots> last {};
 };
+
+/** The automatable slots whose value read back is not the normalised value
+    of the sound as published. */
+std::vector<int> slotsReadBackWrong (MEngine& engine)
+{
+    std::vector<int> wrong;
+    const int stage = (int) engine.getValue (P::env2Stage, 0);
+    for (int slot = 0; slot < MEngine::numSlots; ++slot)
+    {
+        if (! engine.isParameterAutomatable (slot))
+            continue;
+        const auto& s = engine.getSlot (slot);
+        const int subIndex = s.parameterId >= P::env2StageOn && s.parameterId <= P::env2Center ? stage : 0;
+        const auto published = engine.getValue (s.parameterId, subIndex);
+        if (engine.getParameter (slot) != (float) normaliseValue (s.minimum, s.maximum, s.curve, published))
+            wrong.push_back (slot);
+    }
+    return wrong;
+}
+}
+
+TEST (SoundWriters, WhatTheHostReadsBackFollowsEveryChangeOfTheSound)
+{
+    // A change of one value may move others (the VCO mix with an oscillator's
+    // level, a synced LFO's rate with the tempo, the stage slots with the
+    // stage selected); a sound changed or loaded whole moves any of them.
+    struct Case
+    {
+        const char* name;
+        std::function<void (MEngine&, const std::function<void (const juce::String&)>&)> change;
+    };
+    const Case cases[] = {
+        { "every value the editor writes", [] (MEngine& engine, const auto& check)
+          {
+              for (int id = P::first; id <= P::last; ++id)
+                  if (id != P::talvActive && id != P::renderRequest)
+                      for (const int subIndex : { 0, 1, 3 })
+                          for (const float value : { -30.0f, 1.0f, 3.0f, 11.0f, 60.0f })
+                          {
+                              engine.setValue (id, value, subIndex);
+                              check ("id " + juce::String (id) + " sub-index " + juce::String (subIndex)
+                                     + " value " + juce::String (value));
+                          }
+          } },
+        { "every slot the host writes", [] (MEngine& engine, const auto& check)
+          {
+              for (const float value : { 0.9f, 0.1f })
+                  for (int slot = 0; slot < MEngine::numSlots; ++slot)
+                  {
+                      engine.setParameter (slot, value);
+                      check ("slot " + juce::String (slot) + " value " + juce::String (value));
+                  }
+          } },
+        { "the host tempo with the LFO synced", [] (MEngine& engine, const auto& check)
+          {
+              engine.setValue (P::lfoSync, 1.0f, 0);
+              for (const double tempo : { 90.0, 151.0 })
+              {
+                  engine.checkHostTempo (tempo);
+                  check ("tempo " + juce::String (tempo));
+              }
+          } },
+        { "a sound changed whole", [] (MEngine& engine, const auto& check)
+          {
+              engine.changeSound ([] (SoundSettings& sound)
+              {
+                  sound.vcf.cutoffHz = 440.0f;
+                  sound.env1[0].attackMs = 250.0f;
+                  sound.oscillators[1].gain = 0.25f;
+                  sound.lfo[0].rateHz = 7.0f;
+                  sound.talvora.timeMs = 300.0f;
+                  sound.mix.talvoraGain = 1.5f;
+                  sound.masterGain = 0.5f;
+              });
+              check ("");
+          } },
+        { "a state of another sound", [] (MEngine& engine, const auto& check)
+          {
+              MEngine source (nullptr);
+              for (int slot = 0; slot < MEngine::numSlots; ++slot)
+                  source.setParameter (slot, 0.3f + 0.005f * (float) slot);
+              source.setValue (P::env2Stage, 2.0f, 0);
+              juce::MemoryBlock state;
+              source.saveStateToMemory (state);
+              engine.loadStateFromMemory (state.getData(), (int) state.getSize());
+              check ("");
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        MEngine engine (nullptr);
+        ASSERT_TRUE (slotsReadBackWrong (engine).empty()) << c.name;
+        c.change (engine, [&] (const juce::String& step)
+        {
+            const auto wrong = slotsReadBackWrong (engine);
+            EXPECT_TRUE (wrong.empty()) << c.name << ", " << step << ": slot " << (wrong.empty() ? -1 : wrong.front())
+                                        << " and " << (int) wrong.size() - 1 << " more";
+        });
+    }
 }
 
 TEST (SoundWriters, WaitingHostValuesAreAppliedInTheOrderTheyCame)
