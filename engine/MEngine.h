@@ -491,10 +491,18 @@ private:
         count
     };
     static SoundPart soundPartOf (int id) noexcept;
-    /** Fills slotsOfPart from the slot table. */
-    void findSlotsOfParts() noexcept;
-    /** Inside the gate: a write of id is in the draft, so the slots of its part are stale. */
-    void markStale (int id) noexcept { staleHostSlots |= slotsOfPart[(size_t) soundPartOf (id)]; }
+    /** Whether writing one value of the part may move what another reads
+        (the mix and the wet level, a synced LFO's rate and its factors, the
+        stage slots and the stage selected, the two oscillators). */
+    static bool valuesMoveEachOther (SoundPart part) noexcept;
+    /** Fills staleAfterWrite and slotsOutsideTheSound from the slot table. */
+    void findStaleSlotsOfWrites() noexcept;
+    /** Inside the gate: a write of id is in the draft. */
+    void markStale (int id) noexcept
+    {
+        if (id >= 0 && id < (int) staleAfterWrite.size())
+            staleHostSlots |= staleAfterWrite[(size_t) id];
+    }
     /** The thread that runs the blocks (the last one that called process). */
     bool isAudioThread() const noexcept;
     void noteAudioThread() noexcept;
@@ -594,8 +602,10 @@ private:
     std::array<std::atomic<float>, numSlots> publishedHostValues {};
     std::array<float, numSlots> publishedEngineValues {};
     using SlotSet = std::bitset<(size_t) numSlots>;
-    /** The automatable slots of each part of the sound. */
-    std::array<SlotSet, (size_t) SoundPart::count> slotsOfPart {};
+    /** For each ParameterId, the automatable slots a write of it may move. */
+    std::array<SlotSet, 109> staleAfterWrite {};
+    /** The automatable slots read from outside the sound: stale at every publish. */
+    SlotSet slotsOutsideTheSound;
     /** The writer's own: slots whose value in the draft may differ from
         publishedHostValues. */
     SlotSet staleHostSlots;

@@ -91,7 +91,7 @@ void MEngine::updatePublishedHostValues() noexcept
     // Only the stale slots are read again, and only those whose engine value
     // moved are normalised again. Slots read from outside the sound may move
     // without a write of the draft.
-    const auto stale = staleHostSlots | slotsOfPart[(size_t) SoundPart::outside];
+    const auto stale = staleHostSlots | slotsOutsideTheSound;
     staleHostSlots.reset();
     const auto& sound = soundDraft.sound;
     for (int slot = 0; slot < numSlots; ++slot)
@@ -131,7 +131,7 @@ bool MEngine::takePendingWrites (WriteEffects& effects, std::uint32_t maxValues)
         changed = applyHostValue (slot, value, effects) || changed;
     });
 
-    if (tempoChangePending.exchange (false) && soundDraft.sound.lfo[0].sync)
+    if (tempoChangePending.load() && tempoChangePending.exchange (false) && soundDraft.sound.lfo[0].sync)
     {
         updateSyncedLfoRate (soundDraft.sound);
         markStale (ParameterId::lfoRate);

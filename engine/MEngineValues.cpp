@@ -87,13 +87,33 @@ MEngine::SoundPart MEngine::soundPartOf (int id) noexcept
     }
 }
 
-void MEngine::findSlotsOfParts() noexcept
+bool MEngine::valuesMoveEachOther (SoundPart part) noexcept
 {
-    for (auto& part : slotsOfPart)
-        part.reset();
+    return part == SoundPart::levels || part == SoundPart::envelope2 || part == SoundPart::lfo
+        || part == SoundPart::oscillators;
+}
+
+void MEngine::findStaleSlotsOfWrites() noexcept
+{
+    std::array<SlotSet, (size_t) SoundPart::count> slotsOfPart {};
     for (int slot = 0; slot < numSlots; ++slot)
         if (const auto& s = slots[(size_t) slot]; ! s.isFree() && s.automatable)
             slotsOfPart[(size_t) soundPartOf (s.parameterId)].set ((size_t) slot);
+    slotsOutsideTheSound = slotsOfPart[(size_t) SoundPart::outside];
+
+    static_assert (std::tuple_size_v<decltype (staleAfterWrite)> == P::last + 1);
+    for (int id = 0; id <= P::last; ++id)
+    {
+        const auto part = soundPartOf (id);
+        auto& stale = staleAfterWrite[(size_t) id];
+        stale.reset();
+        if (valuesMoveEachOther (part))
+            stale = slotsOfPart[(size_t) part];
+        else
+            for (int slot = 0; slot < numSlots; ++slot)
+                if (slotsOfPart[(size_t) part][(size_t) slot] && slots[(size_t) slot].parameterId == id)
+                    stale.set ((size_t) slot);
+    }
 }
 
 void MEngine::writeSound (SoundSnapshot& draft, int id, float v, int subIndex, bool fromHost, WriteEffects& effects)

@@ -44,6 +44,9 @@ public:
 
     void enter() noexcept
     {
+        // A free gate with nobody waiting is taken at once.
+        if (waiting.load() == 0 && take())
+            return;
         waiting.fetch_add (1);
         // The writer inside leaves within microseconds unless its thread is
         // preempted: spin for up to spinTime (reading, so the writer inside
