@@ -13,8 +13,11 @@
 #include "engine/voices/VoiceManager.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sched.h>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -384,6 +387,51 @@ TEST (SoundWriters, AWriterThatWaitsGetsTheNextTurn)
     EXPECT_EQ (takenBeforeIt, 0);
     EXPECT_TRUE (gate.tryEnter());
     gate.exit();
+}
+
+TEST (SoundWriters, AWaiterWhoseThreadIsNotRunningKeepsItsTurn)
+{
+    // The waiter shares one processor with a thread that never sleeps, so
+    // it is off the processor for long stretches while it waits; writers
+    // that never wait must not take the gate from it meanwhile, however
+    // often they try.
+    const auto processor = (int) (std::thread::hardware_concurrency() - 1);
+    auto pinHere = [processor]
+    {
+        cpu_set_t set;
+        CPU_ZERO (&set);
+        CPU_SET (processor, &set);
+        pthread_setaffinity_np (pthread_self(), sizeof (set), &set);
+    };
+
+    WriterGate gate;
+    ASSERT_TRUE (gate.tryEnter());
+    std::atomic<bool> stop { false }, waiterWasInside { false };
+    std::thread busy ([&] { pinHere(); while (! stop.load()) {} });
+    std::thread waiter ([&]
+    {
+        pinHere();
+        gate.enter();
+        waiterWasInside.store (true);
+        gate.exit();
+    });
+    while (! gate.hasWaitingWriter())
+        std::this_thread::yield();
+    // Past its spin, the waiter hands the processor to the busy thread between tries.
+    std::this_thread::sleep_for (std::chrono::milliseconds (5));
+
+    gate.exit();
+    int takenBeforeIt = 0;
+    while (! waiterWasInside.load())
+        if (gate.tryEnter())
+        {
+            takenBeforeIt += waiterWasInside.load() ? 0 : 1;
+            gate.exit();
+        }
+    waiter.join();
+    stop.store (true);
+    busy.join();
+    EXPECT_EQ (takenBeforeIt, 0);
 }
 
 TEST (SoundWriters, AHostWriteThatWaitsForAStateLoadFollowsIt)
