@@ -30,7 +30,7 @@ constexpr int audioReadAttempts = 4;
     start of a block (besides its own). */
 constexpr std::uint32_t audioTakeLimit = 64;
 /** How often a leaving writer takes the gate again for values posted meanwhile. */
-constexpr int maxLeaveRounds = 4;
+constexpr int maxLeaveRounds = 1;
 }
 
 bool MEngine::isAudioThread() const noexcept
@@ -171,11 +171,12 @@ void MEngine::leaveSoundWriters (WriteEffects& effects)
 {
     // A value posted while this writer was inside, but after it took the
     // waiting ones, is seen here: whoever posts checks the gate after posting.
-    // A writer goes round a few times at most, so none keeps doing the work
-    // of threads that post flat out: they find the gate free and apply their
-    // own, and what the last round leaves is the timer's. The audio thread
-    // takes the gate once. (The effects of the values it did take only raise
-    // flags that the render scheduler, the timer and the next block act on.)
+    // A writer goes round once at most, so none keeps doing the work of
+    // threads that post flat out (an editor write would wait for it): they
+    // find the gate free and apply their own, and what the round leaves is
+    // the timer's. The audio thread takes the gate once. (The effects of the
+    // values it did take only raise flags that the render scheduler, the
+    // timer and the next block act on.)
     for (int round = 0;; ++round)
     {
         soundWriters.exit();
