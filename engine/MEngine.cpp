@@ -52,7 +52,9 @@ MEngine::MEngine (juce::AudioProcessor* owner, MillisecondClock& c)
     // The model table comes before the parameters: "Talv-Type" ranges over it.
     loadModels();
     createParameters();
+    findStaleSlotsOfWrites();
     publishedEngineValues.fill (std::numeric_limits<float>::quiet_NaN());   // every slot is normalised once
+    staleHostSlots.set();
     updatePublishedHostValues();
     scanInitialPresetFolder();
 }

@@ -30,6 +30,7 @@
 
 #include <array>
 #include <atomic>
+#include <bitset>
 #include <memory>
 #include <thread>
 
@@ -432,16 +433,25 @@ private:
         before,
         after
     };
+    /** Which host slots an edit may have moved: any of them, or those it
+        marked stale itself (an edit of single values). */
+    enum class EditedSlots
+    {
+        any,
+        marked
+    };
     /** Inside the writers' gate: edit (SoundSnapshot& draft, WriteEffects&)
         changes the draft, which is then published; then the effects run. */
     template <typename Edit>
-    void editDraft (Edit&& edit, WaitingValues waiting = WaitingValues::before)
+    void editDraft (Edit&& edit, WaitingValues waiting = WaitingValues::before, EditedSlots edited = EditedSlots::any)
     {
         WriteEffects effects;
         soundWriters.enter();
         if (waiting == WaitingValues::before)
             takePendingWrites (effects, everyWaitingValue);
         edit (soundDraft, effects);
+        if (edited == EditedSlots::any)
+            staleHostSlots.set();
         if (waiting == WaitingValues::after)
             takePendingWrites (effects, everyWaitingValue);
         publishDraft();
@@ -461,9 +471,38 @@ private:
     void applyAudioThreadValues();
     /** Inside the gate, after taking waiting values: publishes the draft when they changed it. */
     void finishTaking (bool changed) noexcept;
-    /** Inside the gate: each automatable slot's normalised value in the
-        draft, for getParameter (which then reads one float). */
+    /** Inside the gate: the normalised value in the draft of each
+        automatable slot marked stale, for getParameter (which then reads
+        one float). */
     void updatePublishedHostValues() noexcept;
+    /** The part of the sound a value is kept in; a value read back reads
+        only its own part, and a write changes only its own part. */
+    enum class SoundPart
+    {
+        levels,
+        envelope1,
+        envelope2,
+        filter,
+        lfo,
+        oscillators,
+        clouds,
+        /** Read from the engine's own state rather than the sound. */
+        outside,
+        count
+    };
+    static SoundPart soundPartOf (int id) noexcept;
+    /** Whether writing one value of the part may move what another reads
+        (the mix and the wet level, a synced LFO's rate and its factors, the
+        stage slots and the stage selected, the two oscillators). */
+    static bool valuesMoveEachOther (SoundPart part) noexcept;
+    /** Fills staleAfterWrite and slotsOutsideTheSound from the slot table. */
+    void findStaleSlotsOfWrites() noexcept;
+    /** Inside the gate: a write of id is in the draft. */
+    void markStale (int id) noexcept
+    {
+        if (id >= 0 && id < (int) staleAfterWrite.size())
+            staleHostSlots |= staleAfterWrite[(size_t) id];
+    }
     /** The thread that runs the blocks (the last one that called process). */
     bool isAudioThread() const noexcept;
     void noteAudioThread() noexcept;
@@ -562,6 +601,14 @@ private:
         are the writer's own (inside the gate). */
     std::array<std::atomic<float>, numSlots> publishedHostValues {};
     std::array<float, numSlots> publishedEngineValues {};
+    using SlotSet = std::bitset<(size_t) numSlots>;
+    /** For each ParameterId, the automatable slots a write of it may move. */
+    std::array<SlotSet, 109> staleAfterWrite {};
+    /** The automatable slots read from outside the sound: stale at every publish. */
+    SlotSet slotsOutsideTheSound;
+    /** The writer's own: slots whose value in the draft may differ from
+        publishedHostValues. */
+    SlotSet staleHostSlots;
     /** The host tempo moved while the LFO is synced: the rate follows it. */
     std::atomic<bool> tempoChangePending { false };
     /** "Talv-Render" of the published sound, for the control generators. */

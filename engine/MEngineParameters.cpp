@@ -119,6 +119,7 @@ bool MEngine::applyHostValue (int slot, float value, WriteEffects& effects)
         return false;
 
     cached.store (value);
+    markStale (id);
     writeSound (soundDraft, id, engineValue, subIndex, true, effects);
 
     if (s.rendersTalvora)

@@ -15,6 +15,7 @@
 
 #include "engine/MEngine.h"
 #include "engine/clouds/MTalvoraPool.h"
+#include "engine/parameters/ParameterId.h"
 #include "engine/parameters/UnitCurve.h"
 
 #include <thread>
@@ -29,7 +30,7 @@ constexpr int audioReadAttempts = 4;
     start of a block (besides its own). */
 constexpr std::uint32_t audioTakeLimit = 64;
 /** How often a leaving writer takes the gate again for values posted meanwhile. */
-constexpr int maxLeaveRounds = 4;
+constexpr int maxLeaveRounds = 1;
 }
 
 bool MEngine::isAudioThread() const noexcept
@@ -87,13 +88,17 @@ void MEngine::publishDraft() noexcept
 
 void MEngine::updatePublishedHostValues() noexcept
 {
-    // Only slots whose engine value moved are normalised again.
+    // Only the stale slots are read again, and only those whose engine value
+    // moved are normalised again. Slots read from outside the sound may move
+    // without a write of the draft.
+    const auto stale = staleHostSlots | slotsOutsideTheSound;
+    staleHostSlots.reset();
     const auto& sound = soundDraft.sound;
     for (int slot = 0; slot < numSlots; ++slot)
     {
-        const auto& s = slots[(size_t) slot];
-        if (s.isFree() || ! s.automatable)
+        if (! stale[(size_t) slot])
             continue;
+        const auto& s = slots[(size_t) slot];
         const float value = readValue (sound, s.parameterId, getHostSubIndex (sound, s.parameterId));
         if (value == publishedEngineValues[(size_t) slot])
             continue;
@@ -126,9 +131,10 @@ bool MEngine::takePendingWrites (WriteEffects& effects, std::uint32_t maxValues)
         changed = applyHostValue (slot, value, effects) || changed;
     });
 
-    if (tempoChangePending.exchange (false) && soundDraft.sound.lfo[0].sync)
+    if (tempoChangePending.load() && tempoChangePending.exchange (false) && soundDraft.sound.lfo[0].sync)
     {
         updateSyncedLfoRate (soundDraft.sound);
+        markStale (ParameterId::lfoRate);
         effects.markChanged = true;
         changed = true;
     }
@@ -165,11 +171,12 @@ void MEngine::leaveSoundWriters (WriteEffects& effects)
 {
     // A value posted while this writer was inside, but after it took the
     // waiting ones, is seen here: whoever posts checks the gate after posting.
-    // A writer goes round a few times at most, so none keeps doing the work
-    // of threads that post flat out: they find the gate free and apply their
-    // own, and what the last round leaves is the timer's. The audio thread
-    // takes the gate once. (The effects of the values it did take only raise
-    // flags that the render scheduler, the timer and the next block act on.)
+    // A writer goes round once at most, so none keeps doing the work of
+    // threads that post flat out (an editor write would wait for it): they
+    // find the gate free and apply their own, and what the round leaves is
+    // the timer's. The audio thread takes the gate once. (The effects of the
+    // values it did take only raise flags that the render scheduler, the
+    // timer and the next block act on.)
     for (int round = 0;; ++round)
     {
         soundWriters.exit();

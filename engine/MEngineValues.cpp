@@ -56,8 +56,64 @@ void MEngine::setValue (int id, float value, int subIndex)
         return;
     editDraft ([&] (SoundSnapshot& draft, WriteEffects& effects)
     {
+        markStale (id);
         writeSound (draft, id, value, subIndex, false, effects);
-    });
+    }, WaitingValues::before, EditedSlots::marked);
+}
+
+MEngine::SoundPart MEngine::soundPartOf (int id) noexcept
+{
+    // By where writeSound writes and readValue reads: "Talv-Gain" is a
+    // level of the mix, and an oscillator value may move the other
+    // oscillator's (a Dirac wave, the VCO mix).
+    if (id >= P::env1Attack && id <= P::env1Velocity)
+        return SoundPart::envelope1;
+    if (id >= P::env2StageOn && id <= P::env2Center)
+        return SoundPart::envelope2;   // the stage selected decides what the stage slots read
+    if (id >= P::vcfOn && id <= P::vcfStoredSwitch)
+        return SoundPart::filter;
+    if (id >= P::lfoRate && id <= P::lfoDenominator)
+        return SoundPart::lfo;
+    if (id >= P::oscOn && id <= P::vco2ShapeMod)
+        return SoundPart::oscillators;
+    switch (id)
+    {
+        case P::talvGain:
+            return SoundPart::levels;
+        case P::talvActive: case P::renderRequest: case P::sustainPedal: case P::voicesActive: case P::maxNumVoices:
+            return SoundPart::outside;
+        default:
+            return id >= P::talvRender && id <= P::talvWidth ? SoundPart::clouds : SoundPart::levels;
+    }
+}
+
+bool MEngine::valuesMoveEachOther (SoundPart part) noexcept
+{
+    return part == SoundPart::levels || part == SoundPart::envelope2 || part == SoundPart::lfo
+        || part == SoundPart::oscillators;
+}
+
+void MEngine::findStaleSlotsOfWrites() noexcept
+{
+    std::array<SlotSet, (size_t) SoundPart::count> slotsOfPart {};
+    for (int slot = 0; slot < numSlots; ++slot)
+        if (const auto& s = slots[(size_t) slot]; ! s.isFree() && s.automatable)
+            slotsOfPart[(size_t) soundPartOf (s.parameterId)].set ((size_t) slot);
+    slotsOutsideTheSound = slotsOfPart[(size_t) SoundPart::outside];
+
+    static_assert (std::tuple_size_v<decltype (staleAfterWrite)> == P::last + 1);
+    for (int id = 0; id <= P::last; ++id)
+    {
+        const auto part = soundPartOf (id);
+        auto& stale = staleAfterWrite[(size_t) id];
+        stale.reset();
+        if (valuesMoveEachOther (part))
+            stale = slotsOfPart[(size_t) part];
+        else
+            for (int slot = 0; slot < numSlots; ++slot)
+                if (slotsOfPart[(size_t) part][(size_t) slot] && slots[(size_t) slot].parameterId == id)
+                    stale.set ((size_t) slot);
+    }
 }
 
 void MEngine::writeSound (SoundSnapshot& draft, int id, float v, int subIndex, bool fromHost, WriteEffects& effects)

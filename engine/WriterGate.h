@@ -20,30 +20,23 @@ namespace talvora
 
     A writer waiting in enter gets the next turn: while one waits, tryEnter
     refuses a free gate, so writers that never wait leave their change to it
-    rather than take the gate again and again before it. A waiter whose
-    thread is not running cannot take the turn it is given, so the others
-    defer to it only for a bounded number of refusals (reset whenever a
-    waiter gets in). tryEnterAhead, for a writer whose stay is short and
+    rather than take the gate again and again before it. Should the waiter's
+    thread not run when the gate frees, the gate stays free for it all the
+    same: what the others leave meanwhile waits for it, bar what
+    tryEnterAhead takes. tryEnterAhead, for a writer whose stay is short and
     bounded (the audio thread), never defers. Not re-entrant. */
 class WriterGate
 {
 public:
-    /** Refusals of a free gate for the sake of a waiting writer, at most,
-        before the others take it again. */
-    static constexpr int maxRefusals = 1024;
-
-    bool tryEnter() noexcept
-    {
-        if (waiting.load() != 0 && ! held.load (std::memory_order_relaxed)
-            && refusals.fetch_add (1, std::memory_order_relaxed) < maxRefusals)
-            return false;
-        return take();
-    }
+    bool tryEnter() noexcept { return waiting.load() == 0 && take(); }
 
     bool tryEnterAhead() noexcept { return take(); }
 
     void enter() noexcept
     {
+        // A free gate with nobody waiting is taken at once.
+        if (waiting.load() == 0 && take())
+            return;
         waiting.fetch_add (1);
         // The writer inside leaves within microseconds unless its thread is
         // preempted: spin for up to spinTime (reading, so the writer inside
@@ -53,7 +46,6 @@ public:
             while (held.load (std::memory_order_relaxed) || ! take())
                 std::this_thread::yield();
         waiting.fetch_sub (1);
-        refusals.store (0, std::memory_order_relaxed);
     }
 
     void exit() noexcept { held.store (false); }
@@ -99,6 +91,5 @@ private:
 
     std::atomic<bool> held { false };
     std::atomic<int> waiting { 0 };
-    std::atomic<int> refusals { 0 };
 };
 }

@@ -16,10 +16,14 @@
 #include "support/SignalAnalysis.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sched.h>
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <thread>
@@ -138,6 +142,106 @@ private:
     std::array<std::atomic<int>, numSlots> counts {};
     std::array<std::atomic<float>, numSlots> last {};
 };
+
+/** The automatable slots whose value read back is not the normalised value
+    of the sound as published. */
+std::vector<int> slotsReadBackWrong (MEngine& engine)
+{
+    std::vector<int> wrong;
+    const int stage = (int) engine.getValue (P::env2Stage, 0);
+    for (int slot = 0; slot < MEngine::numSlots; ++slot)
+    {
+        if (! engine.isParameterAutomatable (slot))
+            continue;
+        const auto& s = engine.getSlot (slot);
+        const int subIndex = s.parameterId >= P::env2StageOn && s.parameterId <= P::env2Center ? stage : 0;
+        const auto published = engine.getValue (s.parameterId, subIndex);
+        if (engine.getParameter (slot) != (float) normaliseValue (s.minimum, s.maximum, s.curve, published))
+            wrong.push_back (slot);
+    }
+    return wrong;
+}
+}
+
+TEST (SoundWriters, WhatTheHostReadsBackFollowsEveryChangeOfTheSound)
+{
+    // A change of one value may move others (the VCO mix with an oscillator's
+    // level, a synced LFO's rate with the tempo, the stage slots with the
+    // stage selected); a sound changed or loaded whole moves any of them.
+    struct Case
+    {
+        const char* name;
+        std::function<void (MEngine&, const std::function<void (const juce::String&)>&)> change;
+    };
+    const Case cases[] = {
+        { "every value the editor writes", [] (MEngine& engine, const auto& check)
+          {
+              for (int id = P::first; id <= P::last; ++id)
+                  if (id != P::talvActive && id != P::renderRequest)
+                      for (const int subIndex : { 0, 1, 3 })
+                          for (const float value : { -30.0f, 1.0f, 3.0f, 11.0f, 60.0f })
+                          {
+                              engine.setValue (id, value, subIndex);
+                              check ("id " + juce::String (id) + " sub-index " + juce::String (subIndex)
+                                     + " value " + juce::String (value));
+                          }
+          } },
+        { "every slot the host writes", [] (MEngine& engine, const auto& check)
+          {
+              for (const float value : { 0.9f, 0.1f })
+                  for (int slot = 0; slot < MEngine::numSlots; ++slot)
+                  {
+                      engine.setParameter (slot, value);
+                      check ("slot " + juce::String (slot) + " value " + juce::String (value));
+                  }
+          } },
+        { "the host tempo with the LFO synced", [] (MEngine& engine, const auto& check)
+          {
+              engine.setValue (P::lfoSync, 1.0f, 0);
+              for (const double tempo : { 90.0, 151.0 })
+              {
+                  engine.checkHostTempo (tempo);
+                  check ("tempo " + juce::String (tempo));
+              }
+          } },
+        { "a sound changed whole", [] (MEngine& engine, const auto& check)
+          {
+              engine.changeSound ([] (SoundSettings& sound)
+              {
+                  sound.vcf.cutoffHz = 440.0f;
+                  sound.env1[0].attackMs = 250.0f;
+                  sound.oscillators[1].gain = 0.25f;
+                  sound.lfo[0].rateHz = 7.0f;
+                  sound.talvora.timeMs = 300.0f;
+                  sound.mix.talvoraGain = 1.5f;
+                  sound.masterGain = 0.5f;
+              });
+              check ("");
+          } },
+        { "a state of another sound", [] (MEngine& engine, const auto& check)
+          {
+              MEngine source (nullptr);
+              for (int slot = 0; slot < MEngine::numSlots; ++slot)
+                  source.setParameter (slot, 0.3f + 0.005f * (float) slot);
+              source.setValue (P::env2Stage, 2.0f, 0);
+              juce::MemoryBlock state;
+              source.saveStateToMemory (state);
+              engine.loadStateFromMemory (state.getData(), (int) state.getSize());
+              check ("");
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        MEngine engine (nullptr);
+        ASSERT_TRUE (slotsReadBackWrong (engine).empty()) << c.name;
+        c.change (engine, [&] (const juce::String& step)
+        {
+            const auto wrong = slotsReadBackWrong (engine);
+            EXPECT_TRUE (wrong.empty()) << c.name << ", " << step << ": slot " << (wrong.empty() ? -1 : wrong.front())
+                                        << " and " << (int) wrong.size() - 1 << " more";
+        });
+    }
 }
 
 TEST (SoundWriters, WaitingHostValuesAreAppliedInTheOrderTheyCame)
@@ -363,6 +467,51 @@ TEST (SoundWriters, AWriterThatWaitsGetsTheNextTurn)
     EXPECT_EQ (takenBeforeIt, 0);
     EXPECT_TRUE (gate.tryEnter());
     gate.exit();
+}
+
+TEST (SoundWriters, AWaiterWhoseThreadIsNotRunningKeepsItsTurn)
+{
+    // The waiter shares one processor with a thread that never sleeps, so
+    // it is off the processor for long stretches while it waits; writers
+    // that never wait must not take the gate from it meanwhile, however
+    // often they try.
+    const auto processor = (int) (std::thread::hardware_concurrency() - 1);
+    auto pinHere = [processor]
+    {
+        cpu_set_t set;
+        CPU_ZERO (&set);
+        CPU_SET (processor, &set);
+        pthread_setaffinity_np (pthread_self(), sizeof (set), &set);
+    };
+
+    WriterGate gate;
+    ASSERT_TRUE (gate.tryEnter());
+    std::atomic<bool> stop { false }, waiterWasInside { false };
+    std::thread busy ([&] { pinHere(); while (! stop.load()) {} });
+    std::thread waiter ([&]
+    {
+        pinHere();
+        gate.enter();
+        waiterWasInside.store (true);
+        gate.exit();
+    });
+    while (! gate.hasWaitingWriter())
+        std::this_thread::yield();
+    // Past its spin, the waiter hands the processor to the busy thread between tries.
+    std::this_thread::sleep_for (std::chrono::milliseconds (5));
+
+    gate.exit();
+    int takenBeforeIt = 0;
+    while (! waiterWasInside.load())
+        if (gate.tryEnter())
+        {
+            takenBeforeIt += waiterWasInside.load() ? 0 : 1;
+            gate.exit();
+        }
+    waiter.join();
+    stop.store (true);
+    busy.join();
+    EXPECT_EQ (takenBeforeIt, 0);
 }
 
 TEST (SoundWriters, AHostWriteThatWaitsForAStateLoadFollowsIt)
