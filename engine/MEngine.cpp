@@ -375,7 +375,11 @@ void MEngine::processFixedBlock (float** channels, int numChannels, int numSampl
         masterGainRamp.setTarget (sound.masterGain, false);
 
     // The one place finished clouds are exchanged in (besides a note start).
-    pool->swapRendered();
+    // Offline, a render finishes at the machine's pace: it is exchanged in
+    // only by the note start that waited for it, so a note that finds its key
+    // still read plays what the last such start left, the same in every export.
+    if (! renderingOffline.load())
+        pool->swapRendered();
     voiceManager->renderVoices (channels, numChannels, numSamples);
     drive.process (channels);
     masterGainRamp.processStereo (channels);

@@ -385,6 +385,8 @@ public:
     MTalvoraPool& getPool() noexcept { return *pool; }
     /** The key's playable cloud, or null (audio thread). */
     MTalvora* getTalvora (int key) noexcept;
+    /** The last block was rendered offline (the processor's non-real-time mode). */
+    bool isRenderingOffline() const noexcept { return renderingOffline.load(); }
 
     /** The index (0..127) of the first slot bound to the id, or -1. */
     int getSlotIndex (int id) const noexcept;

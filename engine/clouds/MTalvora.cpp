@@ -222,6 +222,12 @@ void MTalvora::reset()
     // depends on whether either of them plays the Dirac impulse.
     const auto sound = engine.getSound();
     modulation.update (sound.lfo[0], sound.env2, restartCopy);
+    // Offline, a render is its settings alone: the random LFO waves start
+    // their draws again, whatever this cloud rendered, cut short or played
+    // before (which depends on the machine's pace). In real time they go on
+    // drawing where they were.
+    if (engine.isRenderingOffline())
+        modulation.lfo.restartRandom();
     takeOscillators (sound.oscillators, restartCopy);
     applySettings (sound.talvora, restartCopy);
     sources.setPitchBendRatio (pitchRatio);
