@@ -189,10 +189,20 @@ void MEngine::waitForOfflineClouds (const juce::MidiBuffer& midi)
         const auto message = metadata.getMessage();
         if (! message.isNoteOn())
             continue;
-        while (! pool->isSettled (message.getNoteNumber()))
+        // A render reads the sound when the worker starts it: one the sound
+        // changed under since (a setting that does not re-render the clouds
+        // by itself, say) is rendered again from this block's sound.
+        const int key = message.getNoteNumber();
+        for (;;)
         {
-            pool->wakeScheduler();
-            std::this_thread::sleep_for (std::chrono::microseconds (500));
+            while (! pool->isSettled (key))
+            {
+                pool->wakeScheduler();
+                std::this_thread::sleep_for (std::chrono::microseconds (500));
+            }
+            if (pool->isCurrent (key))
+                break;
+            pool->requestRenderAll();
         }
     }
 }

@@ -21,13 +21,12 @@ namespace
 {
 constexpr int blockSize = 256;
 constexpr double rate = 48000.0;
-constexpr int numBlocks = 720;   // 3.84 s
+constexpr int numBlocks = 480;   // 2.56 s
 
-/** A frozen cloud preset whose learned wheel moves every tap with a random LFO. */
-juce::MemoryBlock frozenRandomCloud()
+juce::MemoryBlock factoryPreset (const char* path)
 {
     juce::MemoryBlock data;
-    juce::File (TALVORA_FACTORY_CONTENT).getChildFile ("Factory Presets/Clouds/Frozen Breath.tlv").loadFileAsData (data);
+    juce::File (TALVORA_FACTORY_CONTENT).getChildFile ("Factory Presets").getChildFile (path).loadFileAsData (data);
     return data;
 }
 
@@ -60,13 +59,13 @@ juce::MidiBuffer takeEvents (int block)
 /** The take rendered offline, both channels. sleepPerBlockMs lets the
     background renders finish between blocks; busyThreads compete with them
     for the cores. */
-std::vector<float> renderTake (int sleepPerBlockMs, int busyThreads)
+std::vector<float> renderTake (const char* presetPath, int sleepPerBlockMs, int busyThreads)
 {
     GlissaroAudioProcessor processor;
     auto& engine = processor.getEngine();
     processor.setNonRealtime (true);
     processor.prepareToPlay (rate, blockSize);
-    const auto preset = frozenRandomCloud();
+    const auto preset = factoryPreset (presetPath);
     EXPECT_EQ (engine.loadStateFromMemory (preset.getData(), (int) preset.getSize()), MEngine::StateLoad::loaded);
 
     std::atomic<bool> done { false };
@@ -94,16 +93,26 @@ std::vector<float> renderTake (int sleepPerBlockMs, int busyThreads)
 
 TEST (OfflineWheelRender, ATakeWithWheelMovesRendersIdenticallyUnderAnyLoad)
 {
-    const auto slow = renderTake (3, 0);
-    const auto loaded = renderTake (0, (int) std::max (2u, std::thread::hardware_concurrency()));
-    ASSERT_EQ (slow.size(), loaded.size());
+    const struct { const char* preset; const char* wheel; } cases[] = {
+        // The wheel moves every frozen tap with a random LFO.
+        { "Clouds/Frozen Breath.tlv", "Talv-Mod LFO" },
+        // The wheel reshapes the oscillator the clouds render from.
+        { "Leads/Stadium Lead.tlv", "VCO-2 Shape" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.preset);
+        const auto slow = renderTake (c.preset, 3, 0);
+        const auto loaded = renderTake (c.preset, 0, (int) std::max (2u, std::thread::hardware_concurrency()));
+        ASSERT_EQ (slow.size(), loaded.size());
 
-    size_t differing = 0, first = slow.size();
-    for (size_t i = 0; i < slow.size(); ++i)
-        if (slow[i] != loaded[i])
-        {
-            ++differing;
-            first = std::min (first, i);
-        }
-    EXPECT_EQ (differing, 0u) << "first at block " << first / (2 * blockSize);
+        size_t differing = 0, first = slow.size();
+        for (size_t i = 0; i < slow.size(); ++i)
+            if (slow[i] != loaded[i])
+            {
+                ++differing;
+                first = std::min (first, i);
+            }
+        EXPECT_EQ (differing, 0u) << "first at block " << first / (2 * blockSize);
+    }
 }
