@@ -191,10 +191,20 @@ void MEngine::waitForOfflineClouds (const juce::MidiBuffer& midi)
         const auto message = metadata.getMessage();
         if (! message.isNoteOn())
             continue;
-        while (! pool->isSettled (message.getNoteNumber()))
+        // A render reads the sound when the worker starts it: one the sound
+        // changed under since (a setting that does not re-render the clouds
+        // by itself, say) is rendered again from this block's sound.
+        const int key = message.getNoteNumber();
+        for (;;)
         {
-            pool->wakeScheduler();
-            std::this_thread::sleep_for (std::chrono::microseconds (500));
+            while (! pool->isSettled (key))
+            {
+                pool->wakeScheduler();
+                std::this_thread::sleep_for (std::chrono::microseconds (500));
+            }
+            if (pool->isCurrent (key))
+                break;
+            pool->requestRenderAll();
         }
     }
 }
@@ -377,7 +387,11 @@ void MEngine::processFixedBlock (float** channels, int numChannels, int numSampl
         masterGainRamp.setTarget (sound.masterGain, false);
 
     // The one place finished clouds are exchanged in (besides a note start).
-    pool->swapRendered();
+    // Offline, a render finishes at the machine's pace: it is exchanged in
+    // only by the note start that waited for it, so a note that finds its key
+    // still read plays what the last such start left, the same in every export.
+    if (! renderingOffline.load())
+        pool->swapRendered();
     voiceManager->renderVoices (channels, numChannels, numSamples);
     drive.process (channels);
     masterGainRamp.processStereo (channels);

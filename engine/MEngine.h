@@ -306,6 +306,9 @@ public:
     /** The published sound, from any thread; never waits for a writer. The
         voices and the block on the audio thread read getAudioSound instead. */
     SoundSettings getSound() const noexcept { return publishedSound.read().sound; }
+    /** Counts the sound's publications; read before getSound(), it is never
+        newer than the sound read. */
+    std::uint32_t getSoundCount() const noexcept { return soundCount.load(); }
     /** Audio thread: its own copy of the published sound, brought up to date
         first. Should writers keep reusing the copies while it reads, it keeps
         the copy it has, and the voices take the settings again next block. */
@@ -386,6 +389,8 @@ public:
     MTalvoraPool& getPool() noexcept { return *pool; }
     /** The key's playable cloud, or null (audio thread). */
     MTalvora* getTalvora (int key) noexcept;
+    /** The host renders offline (the processor's non-real-time mode). */
+    bool isRenderingOffline() const noexcept { return processor != nullptr && processor->isNonRealtime(); }
 
     /** The index (0..127) of the first slot bound to the id, or -1. */
     int getSlotIndex (int id) const noexcept;
@@ -588,6 +593,7 @@ private:
     /** The sound the writer inside soundWriters changes; nobody else touches it. */
     SoundSnapshot soundDraft;
     PublishedRecord<SoundSnapshot> publishedSound;
+    std::atomic<std::uint32_t> soundCount { 0 };
     /** Host values that came while another writer was inside. */
     PendingHostValues pendingHostValues;
     /** Host values the audio thread wrote, until they are published. */

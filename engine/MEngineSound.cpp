@@ -81,6 +81,7 @@ const SoundSnapshot& MEngine::getAudioSound() noexcept
 void MEngine::publishDraft() noexcept
 {
     publishedSound.publish (soundDraft);
+    soundCount.fetch_add (1);
     publishedRenderMs.store (soundDraft.sound.talvora.renderMs);
     audioValues.markPublished();
     updatePublishedHostValues();

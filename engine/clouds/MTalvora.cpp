@@ -220,8 +220,18 @@ void MTalvora::reset()
     // The sound as published (the message and parameter threads write it
     // meanwhile). The oscillators come before the settings: the density gain
     // depends on whether either of them plays the Dirac impulse.
+    soundCount.store (engine.getSoundCount());
     const auto sound = engine.getSound();
     modulation.update (sound.lfo[0], sound.env2, restartCopy);
+    // Offline, a render is its sound alone: the random LFO waves start their
+    // draws again and the pre-filter from silence, whatever this cloud
+    // rendered, cut short or played before (which depends on the machine's
+    // pace). In real time they go on from where they were.
+    if (engine.isRenderingOffline())
+    {
+        modulation.lfo.restartRandom();
+        preFilter.clearPoles();
+    }
     takeOscillators (sound.oscillators, restartCopy);
     applySettings (sound.talvora, restartCopy);
     sources.setPitchBendRatio (pitchRatio);

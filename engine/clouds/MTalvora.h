@@ -72,6 +72,8 @@ public:
     bool anyBlocksMissing() const noexcept;
 
     std::atomic<int> jobState { idle };
+    /** The engine's sound count when the cloud last read the sound. */
+    std::atomic<std::uint32_t> soundCount { 0 };
     std::atomic<int> renderRequests { 0 };
     /** A finished render since the last reset: a note playing the cloud
         sounds complete. Set by the worker, cleared by reset. */

@@ -454,6 +454,17 @@ bool MTalvoraPool::isSettled (int key) const noexcept
     return true;
 }
 
+bool MTalvoraPool::isCurrent (int key) const noexcept
+{
+    if (! juce::isPositiveAndBelow (key, numKeys) || engine.getVoiceManager().isKeyReadingCloud (key))
+        return true;
+
+    ReaderScope reading (slotReaders);
+    const auto* next = clouds[1][(size_t) key].load();
+    const auto* taken = next != nullptr && next->jobState.load() == MTalvora::rendered ? next : clouds[0][(size_t) key].load();
+    return taken == nullptr || taken->soundCount.load() == engine.getSoundCount();
+}
+
 size_t MTalvoraPool::getStoreBytes() const noexcept
 {
     ReaderScope reading (slotReaders);

@@ -111,6 +111,10 @@ public:
     /** The same for one key's cloud (true outside the keyboard range): an
         offline render that plays a few keys waits for those alone. */
     bool isSettled (int key) const noexcept;
+    /** Offline: false when a note starting now on the key would take a cloud
+        rendered from an older sound than the engine's current one, and a
+        render of the key could still reach it (no voice reads the key). */
+    bool isCurrent (int key) const noexcept;
     /** Bytes of every pool cloud's delay stores. */
     size_t getStoreBytes() const noexcept;
 

@@ -45,6 +45,9 @@ public:
         envelope blocks are read only while a rate depth is not 0. */
     void skipBlock (const float* env1, const float* env2) noexcept;
 
+    /** The random waves draw their values from the start again. */
+    void restartRandom() noexcept { noise.reset(); }
+
     /** Sets up the fade-in: the output rises exponentially from 0 to full over ms. */
     void setLate (float ms) noexcept;
 

@@ -17,6 +17,8 @@ public:
 
     /** The cutoff smoothing restarts from the next block's first value. */
     void restartSmoothing() noexcept { resetSmoothing = true; }
+    /** The poles start from silence. */
+    void clearPoles() noexcept { core.reset(); }
 
     /** Filters 64 samples in place; nothing unless "Talv-Filter Active" is on. */
     void process (float* mono, const TalvoraSettings& settings, const ModulationBlocks& modulation) noexcept;
