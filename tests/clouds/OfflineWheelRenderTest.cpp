@@ -21,7 +21,15 @@ namespace
 {
 constexpr int blockSize = 256;
 constexpr double rate = 48000.0;
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+// The sanitizers run every render many times slower: the take's first second
+// (three overlapping notes, one key struck again while it rings) is enough.
+constexpr int numBlocks = 200;
+constexpr unsigned maxBusyThreads = 2;
+#else
 constexpr int numBlocks = 480;   // 2.56 s
+constexpr unsigned maxBusyThreads = 64;
+#endif
 
 juce::MemoryBlock factoryPreset (const char* path)
 {
@@ -103,7 +111,7 @@ TEST (OfflineWheelRender, ATakeWithWheelMovesRendersIdenticallyUnderAnyLoad)
     {
         SCOPED_TRACE (c.preset);
         const auto slow = renderTake (c.preset, 3, 0);
-        const auto loaded = renderTake (c.preset, 0, (int) std::max (2u, std::thread::hardware_concurrency()));
+        const auto loaded = renderTake (c.preset, 0, (int) std::clamp (std::thread::hardware_concurrency(), 2u, maxBusyThreads));
         ASSERT_EQ (slow.size(), loaded.size());
 
         size_t differing = 0, first = slow.size();
