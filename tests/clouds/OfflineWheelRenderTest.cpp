@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -22,13 +23,16 @@ namespace
 constexpr int blockSize = 256;
 constexpr double rate = 48000.0;
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-// The sanitizers run every render many times slower: the take's first second
-// (three overlapping notes, one key struck again while it rings) is enough.
+// The sanitizers run every render many times slower: the first preset's take
+// for its first second (three overlapping notes, one key struck again while
+// it rings) is enough.
 constexpr int numBlocks = 200;
 constexpr unsigned maxBusyThreads = 2;
+constexpr size_t maxCases = 1;
 #else
 constexpr int numBlocks = 480;   // 2.56 s
 constexpr unsigned maxBusyThreads = 64;
+constexpr size_t maxCases = 2;
 #endif
 
 juce::MemoryBlock factoryPreset (const char* path)
@@ -107,8 +111,9 @@ TEST (OfflineWheelRender, ATakeWithWheelMovesRendersIdenticallyUnderAnyLoad)
         // The wheel reshapes the oscillator the clouds render from.
         { "Leads/Stadium Lead.tlv", "VCO-2 Shape" },
     };
-    for (const auto& c : cases)
+    for (size_t i = 0; i < std::min (maxCases, std::size (cases)); ++i)
     {
+        const auto& c = cases[i];
         SCOPED_TRACE (c.preset);
         const auto slow = renderTake (c.preset, 3, 0);
         const auto loaded = renderTake (c.preset, 0, (int) std::clamp (std::thread::hardware_concurrency(), 2u, maxBusyThreads));
