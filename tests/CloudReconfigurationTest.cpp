@@ -513,14 +513,8 @@ TEST (CloudReconfiguration, OfflineRendersOfAFreezeSwitchAreIdentical)
     const auto loaded = renderOffline (0, (int) std::max (2u, std::thread::hardware_concurrency()));
     ASSERT_EQ (slow.size(), loaded.size());
 
-    size_t differing = 0, first = slow.size();
-    for (size_t i = 0; i < slow.size(); ++i)
-        if (slow[i] != loaded[i])
-        {
-            ++differing;
-            first = std::min (first, i);
-        }
-    EXPECT_EQ (differing, 0u) << "first at block " << first / 512;
+    const auto difference = test::compareSamples (slow, loaded);
+    EXPECT_EQ (difference.count, 0u) << "first at block " << difference.first / 512;
 
     // From the first note on, every block sounds (left channel of each block).
     int silentBlocks = 0;

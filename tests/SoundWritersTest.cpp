@@ -411,13 +411,6 @@ std::vector<float> renderCloudMoveOffline (bool gateHeld, bool move = true)
     return out;
 }
 
-size_t differingSamples (const std::vector<float>& a, const std::vector<float>& b)
-{
-    size_t differing = 0;
-    for (size_t i = 0; i < std::min (a.size(), b.size()); ++i)
-        differing += a[i] != b[i] ? 1u : 0u;
-    return differing + std::max (a.size(), b.size()) - std::min (a.size(), b.size());
-}
 }
 
 TEST (SoundWriters, AnOfflineBlockTakesAHostValueWrittenBeforeItWhileAnotherWriterHoldsTheGate)
@@ -426,8 +419,8 @@ TEST (SoundWriters, AnOfflineBlockTakesAHostValueWrittenBeforeItWhileAnotherWrit
     // the moved cloud in both renders, whenever the other writer leaves.
     const auto free = renderCloudMoveOffline (false);
     ASSERT_GT (test::peak (free.data(), (int) free.size()), 0.0);
-    ASSERT_GT (differingSamples (free, renderCloudMoveOffline (false, false)), 0u) << "the move changes nothing heard";
-    EXPECT_EQ (differingSamples (free, renderCloudMoveOffline (true)), 0u);
+    ASSERT_GT (test::compareSamples (free, renderCloudMoveOffline (false, false)).count, 0u) << "the move changes nothing heard";
+    EXPECT_EQ (test::compareSamples (free, renderCloudMoveOffline (true)).count, 0u);
 }
 
 TEST (SoundWriters, AWriterThatWaitsGetsTheNextTurn)

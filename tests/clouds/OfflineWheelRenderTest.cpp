@@ -6,6 +6,7 @@
 
 #include "engine/GlissaroAudioProcessor.h"
 #include "engine/MEngine.h"
+#include "support/SignalAnalysis.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -119,13 +120,7 @@ TEST (OfflineWheelRender, ATakeWithWheelMovesRendersIdenticallyUnderAnyLoad)
         const auto loaded = renderTake (c.preset, 0, (int) std::clamp (std::thread::hardware_concurrency(), 2u, maxBusyThreads));
         ASSERT_EQ (slow.size(), loaded.size());
 
-        size_t differing = 0, first = slow.size();
-        for (size_t i = 0; i < slow.size(); ++i)
-            if (slow[i] != loaded[i])
-            {
-                ++differing;
-                first = std::min (first, i);
-            }
-        EXPECT_EQ (differing, 0u) << "first at block " << first / (2 * blockSize);
+        const auto difference = test::compareSamples (slow, loaded);
+        EXPECT_EQ (difference.count, 0u) << "first at block " << difference.first / (2 * blockSize);
     }
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
 namespace talvora::test
@@ -55,5 +57,25 @@ inline int firstSampleAbove (const float* samples, int n, double threshold)
         if (std::abs (samples[i]) > threshold)
             return i;
     return -1;
+}
+
+/** Where two renders part: how many samples differ (a difference in length
+    counts too) and the first that does (the shorter length when none). */
+struct SampleDifference
+{
+    size_t count = 0, first = 0;
+};
+
+inline SampleDifference compareSamples (const std::vector<float>& a, const std::vector<float>& b)
+{
+    const size_t common = std::min (a.size(), b.size());
+    SampleDifference d { std::max (a.size(), b.size()) - common, common };
+    for (size_t i = 0; i < common; ++i)
+        if (a[i] != b[i])
+        {
+            d.first = std::min (d.first, i);
+            ++d.count;
+        }
+    return d;
 }
 }
