@@ -146,16 +146,20 @@ void MEngine::startTimerIfPossible()
 void MEngine::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     noteAudioThread();
-    const bool offline = processor != nullptr && processor->isNonRealtime();
+    const bool offline = isRenderingOffline();
     renderingOffline.store (offline);
     // An offline render is the same every time: it carries out the cloud
     // reset that host automation asked for itself, at this point of the
     // audio (after this block has faded out), and waits for the clouds.
     const bool resetDue = offline && talvoraResetPending.load();
+    const auto waitsBegin = offline ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
     if (offline)
         waitForOfflineClouds (midi);
 
-    if (! busy.enterBlock (offline, resetDue))
+    const bool entered = busy.enterBlock (offline, resetDue);
+    lastOfflineWaitNs = offline ? std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::steady_clock::now() - waitsBegin).count()
+                                : 0;
+    if (! entered)
     {
         busy.silenceBlock (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples());
         holdBackMidi (midi);

@@ -389,8 +389,16 @@ public:
     MTalvoraPool& getPool() noexcept { return *pool; }
     /** The key's playable cloud, or null (audio thread). */
     MTalvora* getTalvora (int key) noexcept;
-    /** The host renders offline (the processor's non-real-time mode). */
-    bool isRenderingOffline() const noexcept { return processor != nullptr && processor->isNonRealtime(); }
+    /** The host renders offline: the processor's non-real-time mode, or the
+        host's pace says so (setOfflineByPace). */
+    bool isRenderingOffline() const noexcept
+    {
+        return (processor != nullptr && processor->isNonRealtime()) || offlineByPace.load();
+    }
+    /** The processor judged from a silent host's pace that it renders offline (audio thread, before process). */
+    void setOfflineByPace (bool offline) noexcept { offlineByPace.store (offline); }
+    /** How long the last process() waited for its offline render, in nanoseconds (audio thread). */
+    std::int64_t getLastOfflineWaitNs() const noexcept { return lastOfflineWaitNs; }
 
     /** The index (0..127) of the first slot bound to the id, or -1. */
     int getSlotIndex (int id) const noexcept;
@@ -548,6 +556,8 @@ private:
     static constexpr double fadeMilliseconds = 5.0;
     /** The last block was rendered offline (the processor's non-real-time mode). */
     std::atomic<bool> renderingOffline { false };
+    std::atomic<bool> offlineByPace { false };
+    std::int64_t lastOfflineWaitNs = 0;
     std::atomic<bool> changeMessagePending { false };
     std::atomic<bool> talvoraResetPending { false };
     /** A state was read: the block takes its drive and volume without a glide. */
