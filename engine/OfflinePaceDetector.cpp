@@ -40,6 +40,11 @@ bool OfflinePaceDetector::blockStarts (std::int64_t nowNs, int numSamples) noexc
                 startWindow();
             }
         }
+        else if (wall >= audio)
+        {
+            // A block at real-time pace: a fast run starts after it.
+            startWindow();
+        }
         else
         {
             windowAudio += audio;

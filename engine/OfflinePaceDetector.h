@@ -9,10 +9,10 @@ namespace talvora
     process-level question; Ardour 7 does during an export, where it calls
     about 40 times faster than real time after about 2 s of stopped blocks).
 
-    Offline is entered only when a whole stretch of at least one second of
-    audio came in less than a quarter of its duration: a real-time host
-    cannot do that, and one that renders ahead would have to race ahead by
-    three quarters of a second. It is left when the host no longer keeps
+    Offline is entered only when an unbroken run of at least one second of
+    audio came in less than a quarter of its duration, with no block at
+    real-time pace in it: a real-time host cannot do that, and one that
+    renders ahead would have to race a whole second ahead. It is left when the host no longer keeps
     ahead of twice real time: a lead, which only a fast host builds, pays
     for every second at real-time pace, so a real-time host falls back within
     half a second of audio while a short stall of an export does not end it.

@@ -87,6 +87,8 @@ TEST (OfflinePaceDetector, BelievesOfflineOnlyFromAHostFarFasterThanRealTime)
         { "a clock that does not move", { { 5.0, 512, 0.0, Expect::realTime } } },
         { "an export after two seconds of stopped blocks",
           { { 1.5, 1024, 1.0, Expect::realTime }, { 2.0, 1024, 0.025, Expect::anything }, { 10.0, 1024, 0.025, Expect::offline } } },
+        { "an export whose run-in starts half way through a second of real time",
+          { { 1.5, 1024, 1.0, Expect::realTime }, { 1.2, 1024, 0.025, Expect::anything }, { 5.0, 1024, 0.025, Expect::offline } } },
         { "an export that waits three seconds for a cloud and stalls a tenth of a second",
           { { 2.0, 1024, 0.025, Expect::anything }, { 2.0, 1024, 0.025, Expect::offline, 1, 3.0 },
             { 2.0, 1024, 0.025, Expect::offline, 1, 0.0, 0.1 } } },
