@@ -395,7 +395,7 @@ public:
     {
         return (processor != nullptr && processor->isNonRealtime()) || offlineByPace.load();
     }
-    /** The processor judged from a silent host's pace that it renders offline (audio thread, before process). */
+    /** The processor judged from the pace of a host that cannot say so that it renders offline (audio thread, before process). */
     void setOfflineByPace (bool offline) noexcept { offlineByPace.store (offline); }
     /** How long the last process() waited for its offline render, in nanoseconds (audio thread). */
     std::int64_t getLastOfflineWaitNs() const noexcept { return lastOfflineWaitNs; }
@@ -554,7 +554,7 @@ private:
 
     /** The output fades to the silence of a reconfiguration and back over this long. */
     static constexpr double fadeMilliseconds = 5.0;
-    /** The last block was rendered offline (the processor's non-real-time mode). */
+    /** The last block was rendered offline (isRenderingOffline). */
     std::atomic<bool> renderingOffline { false };
     std::atomic<bool> offlineByPace { false };
     std::int64_t lastOfflineWaitNs = 0;
