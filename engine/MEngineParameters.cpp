@@ -137,7 +137,10 @@ bool MEngine::applyHostValue (int slot, float value, WriteEffects& effects)
     if (sameAsCached && getValueAfterWrite (sound, id, engineValue, subIndex) == readValue (sound, id, subIndex))
         return false;
 
-    cached.store (value);
+    // Readers take this one float as it is and order nothing by it: a
+    // release store spares each value the locked exchange of a
+    // sequentially consistent one.
+    cached.store (value, std::memory_order_release);
     markStale (id);
     writeSound (soundDraft, id, engineValue, subIndex, true, effects);
 
