@@ -612,6 +612,9 @@ private:
     std::uint32_t audioValuesInCopy = 0;
     /** Audio thread: its values were laid over audioSound since the last block. */
     bool audioValuesLaidOver = false;
+    /** Audio thread: where in audioValues each slot's last value went; until
+        it is published, getParameter on that thread answers it. */
+    std::array<std::uint32_t, numSlots> audioValuePositions {};
     /** What getParameter answers for an automatable slot: its normalised
         value in the published sound. The engine values they were made from
         are the writer's own (inside the gate). */

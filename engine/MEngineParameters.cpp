@@ -65,9 +65,21 @@ bool MEngine::isParameterAutomatable (int slot) const
 float MEngine::getParameter (int slot)
 {
     // Hosts read back every slot they write: one float, kept up to date by
-    // whoever publishes the sound.
+    // whoever publishes the sound. The audio thread reads back a value it
+    // wrote as written until it is published (it plays it from its next
+    // block on anyway): a VST3 wrapper that writes a slot from its
+    // controller and again from the block's parameter changes then finds
+    // the second write already there.
     if (! isParameterAutomatable (slot))
         return slot >= 0 && slot < numSlots ? hostValues[(size_t) slot].load() : 0.0f;
+    if (isAudioThread())
+    {
+        const auto position = audioValuePositions[(size_t) slot];
+        const auto published = audioValues.getPublished();
+        const auto& entry = audioValues.at (position);
+        if (position - published < audioValues.getEnd() - published && entry.slot == slot)
+            return entry.value;
+    }
     return publishedHostValues[(size_t) slot].load (std::memory_order_relaxed);
 }
 
@@ -94,8 +106,15 @@ void MEngine::setParameter (int slot, float value)
     // holds the gate then. Another thread's value is posted, and when
     // another writer is inside the gate, that writer applies it before it
     // leaves.
-    if (isAudioThread() && audioValues.add (slot, value, pendingHostValues.stampLatest (slot)))
-        return;
+    if (isAudioThread())
+    {
+        const auto position = audioValues.getEnd();
+        if (audioValues.add (slot, value, pendingHostValues.stampLatest (slot)))
+        {
+            audioValuePositions[(size_t) slot] = position;
+            return;
+        }
+    }
     pendingHostValues.post (slot, value);
     applyPendingWrites();
 }
@@ -118,7 +137,10 @@ bool MEngine::applyHostValue (int slot, float value, WriteEffects& effects)
     if (sameAsCached && getValueAfterWrite (sound, id, engineValue, subIndex) == readValue (sound, id, subIndex))
         return false;
 
-    cached.store (value);
+    // Readers take this one float as it is and order nothing by it: a
+    // release store spares each value the locked exchange of a
+    // sequentially consistent one.
+    cached.store (value, std::memory_order_release);
     markStale (id);
     writeSound (soundDraft, id, engineValue, subIndex, true, effects);
 

@@ -26,6 +26,8 @@ constexpr double rate = 44100.0;
 constexpr int blockSize = 64;
 constexpr int timedBlocks = 20000;
 constexpr int rounds = 5;
+/** The writes' own CPU time is read in one block of this many. */
+constexpr int writesTimedEvery = 50;
 /** The plug-in's own slots come first; the parameters after them stand for
     the bypass and for MIDI controllers. */
 constexpr int numSlots = 128;
@@ -93,7 +95,12 @@ Figures measure (juce::AudioPluginInstance& instance)
         double movesCpu = 0.0;
         for (int block = 0; block < timedBlocks; ++block)
         {
-            const double movesStart = automate ? threadCpuMicros() : 0.0;
+            // Reading the thread's CPU time is a system call (about 0.6 us
+            // here); two in every automated block would add a few percent
+            // of a plain block to it, so the writes are timed apart in only
+            // one block of every writesTimedEvery.
+            const bool timeMoves = automate && block % writesTimedEvery == 0;
+            const double movesStart = timeMoves ? threadCpuMicros() : 0.0;
             if (automate)
                 for (int slot = 0; slot < numSlots; ++slot)
                 {
@@ -103,7 +110,7 @@ Figures measure (juce::AudioPluginInstance& instance)
                     const float move = 0.0005f * (float) ((block + slot) % 8);
                     parameters[slot]->setValue (base > 0.5f ? base - move : base + move);
                 }
-            if (automate)
+            if (timeMoves)
                 movesCpu += threadCpuMicros() - movesStart;
             buffer.clear();
             instance.processBlock (buffer, midi);
@@ -112,7 +119,7 @@ Figures measure (juce::AudioPluginInstance& instance)
         }
         const double cpu = threadCpuMicros() - cpuStart;
         const auto elapsed = std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - start);
-        return Round { elapsed.count() / timedBlocks, cpu / timedBlocks, movesCpu / timedBlocks };
+        return Round { elapsed.count() / timedBlocks, cpu / timedBlocks, movesCpu / (timedBlocks / writesTimedEvery) };
     };
 
     std::vector<double> plain, automated, plainCpu, automatedCpu, movesCpu;

@@ -13,8 +13,12 @@ float VelocityCurve::exponentFor (float sensitivity) noexcept
 
 void VelocityCurve::build (float sensitivity) noexcept
 {
-    const float k = exponentFor (std::isfinite (sensitivity) ? sensitivity : 0.0f);
-    for (int i = 0; i < 128; ++i)
-        gains[(std::size_t) i] = std::pow ((float) i / 128.0f, k);
+    exponent = exponentFor (std::isfinite (sensitivity) ? sensitivity : 0.0f);
+}
+
+float VelocityCurve::operator[] (int velocity) const noexcept
+{
+    const int v = velocity < 0 ? 0 : (velocity > 127 ? 127 : velocity);
+    return std::pow ((float) v / 128.0f, exponent);
 }
 }

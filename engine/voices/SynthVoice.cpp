@@ -128,7 +128,13 @@ void SynthVoice::setUpNote (int mode, const MTalvora* cloud) noexcept
     settings.glideMs = sound.glideMs;
     pitchWheel = engine.pitchWheel.load();
 
-    velocityLevel = velocityLevelFor (velocity, sound.velocity);
+    // A refresh works the level out again only when the velocity settings moved.
+    if (mode != refresh || sound.velocity.curve.exponent != levelSettings.curve.exponent
+        || sound.velocity.amountPercent != levelSettings.amountPercent)
+    {
+        velocityLevel = velocityLevelFor (velocity, sound.velocity);
+        levelSettings = sound.velocity;
+    }
     auto env1 = sound.env1[1];
     env1.sampleRate = (float) sampleRate;
 

@@ -89,6 +89,8 @@ public:
     int currentSlot = 0;
     float pitchBendRatio = 1.0f;
     float velocityLevel = 1.0f;
+    /** The velocity settings velocityLevel was worked out from. */
+    VelocitySettings levelSettings {};
     const AdsrEnvelope& getAmplitude() const noexcept { return amplitude; }
     const GainRamp& getSlotRamp (int slot) const noexcept { return slotRamps[(size_t) slot]; }
     const MTalvora& getCloudSlot (int slot) const noexcept { return *cloudSlots[(size_t) slot]; }

@@ -108,7 +108,7 @@ void checkEngineRanges (MEngine& engine)
     for (const auto& stage : s.env2.stages)
         require (std::isfinite (stage.timeMs) && std::isfinite (stage.levelPercent));
     require (std::isfinite (s.masterGain) && std::isfinite (s.mix.wetGain) && std::isfinite (s.mix.dryGain));
-    require (finite (s.velocity.curve.gains.data(), s.velocity.curve.gains.size()));
+    require (std::isfinite (s.velocity.curve.exponent));
     const int model = s.talvora.modelIndex;
     require (model >= 0 && model < ModelTable::maxModels);
     require (finite (engine.models.getTimes (model).data(), ModelTable::numTimes));

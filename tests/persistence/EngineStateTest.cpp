@@ -300,7 +300,7 @@ TEST (EngineStateTest, WriteReadWriteGivesIdenticalBytes)
     EXPECT_FLOAT_EQ (second.getCachedHostValue (2), 0.3f);
     EXPECT_EQ (second.presets.getStoredName(), "New Sound");
     // The curve the voices read follows the stored sensitivity.
-    EXPECT_EQ (second.getSound().velocity.curve.gains, VelocityCurve (40.0f).gains);
+    EXPECT_EQ (second.getSound().velocity.curve.exponent, VelocityCurve (40.0f).exponent);
 }
 
 TEST (EngineStateTest, OlderStreamsGetTheirReplacementValues)
@@ -374,7 +374,7 @@ TEST (EngineStateTest, OlderStreamsGetTheirReplacementValues)
         EXPECT_EQ (engine.talvoraActive.load(), ! since (4));
         EXPECT_EQ (s.vcf.env2Depth, since (6) ? 7.0f : 0.0f);
         EXPECT_EQ (s.velocity.sensitivity, since (6) ? 50.0f : -25.0f);
-        EXPECT_EQ (s.velocity.curve.gains, VelocityCurve (s.velocity.sensitivity).gains);
+        EXPECT_EQ (s.velocity.curve.exponent, VelocityCurve (s.velocity.sensitivity).exponent);
         EXPECT_EQ (s.velocity.amountPercent, since (23) ? 80.0f : 100.0f);
         EXPECT_EQ (s.vcf.keyTracking, since (24) ? 9.0f : 0.0f);
         EXPECT_EQ (s.drive.active, since (9));
