@@ -555,15 +555,16 @@ TEST (PendingHostValues, TakesInOrderAtMostWhatIsAskedAndKeepsOverflowedValues)
     PendingHostValues pending;
     std::vector<std::pair<int, float>> taken;
     auto take = [&taken] (int slot, float value) { taken.emplace_back (slot, value); };
+    auto noEdit = [] (const PendingHostValues::Edit&) { FAIL() << "an editor write that was never posted"; };
 
     pending.post (5, 0.5f);
     pending.post (2, 0.2f);
     pending.post (5, 0.6f);
-    pending.take (2, take);
+    pending.take (2, take, noEdit);
     EXPECT_EQ (taken, (std::vector<std::pair<int, float>> { { 5, 0.5f }, { 2, 0.2f } }));
     EXPECT_TRUE (pending.any());
     taken.clear();
-    pending.take (PendingHostValues::capacity, take);
+    pending.take (PendingHostValues::capacity, take, noEdit);
     EXPECT_EQ (taken, (std::vector<std::pair<int, float>> { { 5, 0.6f } }));
     EXPECT_FALSE (pending.any());
 
@@ -575,7 +576,7 @@ TEST (PendingHostValues, TakesInOrderAtMostWhatIsAskedAndKeepsOverflowedValues)
     pending.post (9, 1.0f);
     pending.post (9, 2.0f);
     pending.post (3, 3.0f);
-    pending.take (0xffffffffu, take);
+    pending.take (0xffffffffu, take, noEdit);
     ASSERT_EQ (taken.size(), (size_t) PendingHostValues::capacity + 2);
     EXPECT_EQ (taken[PendingHostValues::capacity - 1], std::make_pair (1, (float) PendingHostValues::capacity - 1));
     EXPECT_EQ (taken[PendingHostValues::capacity], std::make_pair (3, 3.0f));
