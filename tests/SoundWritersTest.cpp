@@ -664,3 +664,237 @@ TEST (SoundWriters, EverySlotEndsOnItsLastValueWhoeverWroteIt)
                 << "slot " << slotOf[(size_t) w] << ", round " << round;
     }
 }
+
+namespace
+{
+/** An editor write made on a thread of its own while a writer the test
+    holds is inside the gate. Once constructed, the write either returned
+    or waits for the gate. */
+class EditorWriteBehindHeldGate
+{
+public:
+    template <typename Write>
+    EditorWriteBehindHeldGate (MEngine& engine, Write&& write)
+        : thread ([this, w = std::forward<Write> (write)] { w(); returned.store (true); })
+    {
+        while (! returned.load() && ! engine.isSoundWriterWaiting())
+            std::this_thread::yield();
+    }
+
+    ~EditorWriteBehindHeldGate() { join(); }
+
+    bool hasReturned() const { return returned.load(); }
+    void join()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+
+private:
+    std::atomic<bool> returned { false };
+    std::thread thread;
+};
+
+/** The whole state: what two engines given the same writes must agree on. */
+juce::MemoryBlock stateOf (MEngine& engine)
+{
+    juce::MemoryBlock state;
+    engine.saveStateToMemory (state);
+    return state;
+}
+
+/** Listens to one host parameter and keeps the last value it was told of. */
+struct LastValueSent : juce::AudioProcessorParameter::Listener
+{
+    void parameterValueChanged (int, float value) override { last = value; }
+    void parameterGestureChanged (int, bool) override {}
+    float last = -1.0f;
+};
+}
+
+TEST (SoundWriters, AnEditorWriteWhileAnotherWriterIsInsideReturnsAtOnceAndLandsWhenItLeaves)
+{
+    // Whatever the value, the writer inside the gate applies it as it leaves,
+    // as the write would have been with the gate free; until then the editor
+    // reads it back and the host is told of it.
+    struct Case
+    {
+        int id, subIndex;
+        float value;
+    };
+    const Case cases[] = {
+        { P::vcfCutoff, 0, 2500.0f },
+        { P::lfoWave, 0, 2.7f },          // read back as the setter rounds it
+        { P::env2Time, 3, 120.0f },       // a stage that is not the one selected
+        { P::oscLevel, 1, -6.0f },        // the second oscillator
+        { P::vco1Wave, 0, (float) dirac },   // moves the other oscillator too
+        { P::talvFreeze, 0, 1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        MEngine reference (nullptr);
+        reference.setValue (c.id, c.value, c.subIndex);
+
+        GlissaroAudioProcessor processor;
+        auto& engine = processor.getEngine();
+        const int slot = engine.getSlotIndex (c.id);
+        auto* parameter = slot >= 0 ? processor.getParameters()[slot] : nullptr;
+        LastValueSent sent;
+        if (parameter != nullptr)
+            parameter->addListener (&sent);
+        {
+            HeldGate gate (engine);
+            EditorWriteBehindHeldGate write (engine, [&] { engine.setValueNotifyingHost (c.id, c.value, c.subIndex); });
+            EXPECT_TRUE (write.hasReturned()) << "id " << c.id << ": the write waits for the writer inside";
+            if (write.hasReturned())
+            {
+                EXPECT_EQ (engine.getValue (c.id, c.subIndex), reference.getValue (c.id, c.subIndex)) << "id " << c.id;
+                if (parameter != nullptr && engine.isParameterAutomatable (slot) && c.subIndex == 0)
+                    EXPECT_EQ (sent.last, reference.getParameter (slot)) << "id " << c.id;
+            }
+            gate.release();
+            write.join();
+        }
+        if (parameter != nullptr)
+            parameter->removeListener (&sent);
+        EXPECT_EQ (stateOf (engine), stateOf (reference)) << "id " << c.id;
+        if (slot >= 0)
+            EXPECT_EQ (engine.getParameter (slot), reference.getParameter (slot)) << "id " << c.id;
+    }
+}
+
+TEST (SoundWriters, AnEditorWriteMadeBeforeAStateLoadOrAWholeSoundChangeDoesNotLandAfterIt)
+{
+    // The editor's write waits in the queue when the other change comes; the
+    // change starts once the writer inside leaves, before anyone else took
+    // the write.
+    MEngine source (nullptr);
+    source.setValue (P::vcfCutoff, 700.0f, 0);
+    juce::MemoryBlock state;
+    source.saveStateToMemory (state);
+
+    const std::pair<const char*, std::function<void (MEngine&)>> changes[] = {
+        { "state load", [&state] (MEngine& engine) { engine.loadStateFromMemory (state.getData(), (int) state.getSize()); } },
+        { "whole-sound change", [] (MEngine& engine) { engine.changeSound ([] (SoundSettings& sound) { sound.vcf.cutoffHz = 700.0f; }); } },
+    };
+
+    for (const auto& [name, change] : changes)
+    {
+        MEngine engine (nullptr);
+        {
+            HeldGate gate (engine);
+            bool returned = false;
+            {
+                EditorWriteBehindHeldGate write (engine, [&] { engine.setValue (P::vcfCutoff, 5000.0f, 0); });
+                returned = write.hasReturned();
+                EXPECT_TRUE (returned) << name << ": the write waits for the writer inside";
+                if (! returned)
+                    gate.release();
+            }
+            std::thread other ([&] { change (engine); });
+            while (returned && ! engine.isSoundWriterWaiting())
+                std::this_thread::yield();
+            gate.release();
+            other.join();
+        }
+        engine.timerTick();
+        EXPECT_EQ (engine.getValue (P::vcfCutoff, 0), 700.0f) << name;
+        EXPECT_EQ (engine.getSound().vcf.cutoffHz, 700.0f) << name;
+    }
+}
+
+TEST (SoundWriters, EditorAndHostWritesOfASlotLandInTheOrderTheyWereMade)
+{
+    // The message thread writes through the editor's path, host threads and
+    // the audio thread through the host's, the same slots, one write of a
+    // slot at a time, each a larger value: no slot's published value goes
+    // back, and once the writers stop every slot holds its last value. The
+    // host threads keep the gate busy and the queue deep, so editor writes
+    // queue among host values and the audio thread's own.
+    const int idsWritten[] = { P::vcfCutoff, P::vcfResonance, P::vcfModLfo, P::env1Attack, P::lfoLate, P::drive };
+    constexpr int numWritten = (int) std::size (idsWritten);
+    using Writes = OrderedWrites<(size_t) numWritten>;
+    constexpr int hostThreads = 3;
+
+    for (int round = 0; round < 4; ++round)
+    {
+        MEngine engine (nullptr);
+        engine.prepare (44100.0, 64);
+        std::array<int, (size_t) numWritten> slotOf {};
+        for (int i = 0; i < numWritten; ++i)
+            slotOf[(size_t) i] = engine.getSlotIndex (idsWritten[i]);
+        auto engineValueOf = [&] (int w, float value)
+        {
+            const auto& s = engine.getSlot (slotOf[(size_t) w]);
+            return (float) denormaliseValue (s.minimum, s.maximum, s.curve, value);
+        };
+        auto hostWrite = [&] (int w, float value) { engine.setParameter (slotOf[(size_t) w], value); };
+        auto editorWrite = [&] (int w, float value) { engine.setValue (idsWritten[w], engineValueOf (w, value), 0); };
+
+        Writes writes;
+        std::atomic<bool> stop { false };
+        std::atomic<long> backwards { 0 };
+        int notReadBack = 0;
+        std::vector<std::thread> threads;
+        for (int t = 0; t < hostThreads; ++t)
+            threads.emplace_back ([&, t]
+            {
+                for (int i = t; ! stop.load(); ++i)
+                    writes.tryWrite (i % numWritten, hostWrite);
+            });
+        threads.emplace_back ([&]
+        {
+            juce::AudioBuffer<float> buffer (2, 64);
+            juce::MidiBuffer midi;
+            for (int i = 0; ! stop.load(); ++i)
+            {
+                for (int w = 0; w < 2; ++w)
+                    writes.tryWrite ((i + w) % numWritten, hostWrite);
+                engine.process (buffer, midi);
+            }
+        });
+        threads.emplace_back ([&]
+        {
+            std::array<float, (size_t) numWritten> seen {};
+            while (! stop.load())
+                for (int w = 0; w < numWritten; ++w)
+                {
+                    const float value = engine.getParameter (slotOf[(size_t) w]);
+                    if (value < seen[(size_t) w])
+                        backwards.fetch_add (1);
+                    seen[(size_t) w] = value;
+                }
+        });
+
+        // This thread is the editor's: it writes and runs the timer's work
+        // until every slot had its writes.
+        const int target = Writes::maxWrites / 3 / scale;
+        for (int i = 0;; ++i)
+        {
+            writes.tryWrite (i % numWritten, [&] (int w, float value)
+            {
+                editorWrite (w, value);
+                if (engine.getValue (idsWritten[w], 0) != engineValueOf (w, value))
+                    ++notReadBack;
+            });
+            if (i % 64 == 0)
+                engine.timerTick();
+            bool enough = true;
+            for (int w = 0; w < numWritten; ++w)
+                enough = enough && writes.writes (w) >= target;
+            if (enough)
+                break;
+        }
+        stop.store (true);
+        for (auto& t : threads)
+            t.join();
+        engine.timerTick();
+
+        EXPECT_EQ (backwards.load(), 0) << "round " << round;
+        EXPECT_EQ (notReadBack, 0) << "the editor read back another value than it wrote, round " << round;
+        for (int w = 0; w < numWritten; ++w)
+            EXPECT_EQ (engine.getValue (idsWritten[w], 0), engineValueOf (w, writes.lastValue (w)))
+                << "id " << idsWritten[w] << ", round " << round;
+    }
+}
