@@ -31,7 +31,12 @@ class PendingHostValues
 {
 public:
     static constexpr int numSlots = 128;
+    /** The host values the queue holds. */
     static constexpr std::uint32_t capacity = 128;
+    /** Room for editor writes besides: host values that fill the queue do
+        not keep an editor write out. */
+    static constexpr std::uint32_t editRoom = 128;
+    static constexpr std::uint32_t numCells = capacity + editRoom;
     /** ParameterIds an editor write may carry are below this. */
     static constexpr int numIds = 128;
 
@@ -46,7 +51,7 @@ public:
 
     PendingHostValues() noexcept
     {
-        for (std::uint32_t i = 0; i < capacity; ++i)
+        for (std::uint32_t i = 0; i < numCells; ++i)
             cells[i].sequence.store (i);
     }
 
@@ -56,7 +61,7 @@ public:
         const auto stamp = stampLatest (slot);
 
         // Once values overflow, later ones follow them until they are taken.
-        if (! overflowing() && tryQueue ((std::uint32_t) slot, value, stamp, [] (std::uint32_t) {}))
+        if (! overflowing() && tryQueue ((std::uint32_t) slot, value, stamp, capacity, [] (std::uint32_t) {}))
             return stamp;
 
         // Only a newer value replaces one that waits there. The word is in
@@ -70,14 +75,12 @@ public:
     }
 
     /** Queues an editor write of id (0 .. numIds - 1); stamp is of its host
-        slot, if any. False when the queue has no room for it (it is full,
-        or values wait beside it). */
+        slot, if any. False when the queue is full. Host values waiting beside
+        the queue do not hold it back: they are of other slots, or newer. */
     bool postEdit (int id, int subIndex, float value, std::uint32_t stamp) noexcept
     {
-        if (overflowing())
-            return false;
         const auto sub = (std::uint32_t) (subIndex < 0 ? 0 : subIndex > maxSubIndex ? maxSubIndex : subIndex);
-        return tryQueue (editFlag | (sub << 16) | (std::uint32_t) id, value, stamp, [&] (std::uint32_t position)
+        return tryQueue (editFlag | (sub << 16) | (std::uint32_t) id, value, stamp, numCells, [&] (std::uint32_t position)
         {
             // Before the cell is filled: whoever takes the write finds it in flight.
             inFlightSubIndex[(size_t) id].store ((std::uint8_t) sub);
@@ -161,10 +164,10 @@ public:
         std::uint32_t taken = 0;
         for (; position != end && taken < maxValues && isReady (position); ++position, ++taken)
         {
-            auto& cell = cells[position % capacity];
+            auto& cell = cells[position % numCells];
             const auto payload = cell.payload.load();
             const auto stamp = cell.stamp.load();
-            cell.sequence.store (position + capacity);
+            cell.sequence.store (position + numCells);
             head.store (position + 1);
             const auto key = (std::uint32_t) (payload >> 32);
             const auto value = toFloat ((std::uint32_t) payload);
@@ -214,14 +217,18 @@ private:
             takeValue (slot, value);
     }
 
-    /** claimed (position) runs once the cell is this poster's, before it is filled. */
+    /** Queues the value unless room values wait in the queue already;
+        claimed (position) runs once the cell is this poster's, before it is
+        filled. */
     template <typename Claimed>
-    bool tryQueue (std::uint32_t key, float value, std::uint32_t stamp, Claimed&& claimed) noexcept
+    bool tryQueue (std::uint32_t key, float value, std::uint32_t stamp, std::uint32_t room, Claimed&& claimed) noexcept
     {
         auto position = tail.load();
         for (;;)
         {
-            auto& cell = cells[position % capacity];
+            if (position - head.load() >= room)
+                return false;
+            auto& cell = cells[position % numCells];
             const auto turn = (std::int32_t) (cell.sequence.load() - position);
             if (turn < 0)
                 return false;   // full: the taker has not freed this cell yet
@@ -243,7 +250,7 @@ private:
 
     bool isReady (std::uint32_t position) const noexcept
     {
-        return cells[position % capacity].sequence.load() == position + 1;
+        return cells[position % numCells].sequence.load() == position + 1;
     }
 
     bool overflowing() const noexcept { return overflowFlags[0].load() != 0 || overflowFlags[1].load() != 0; }
@@ -292,7 +299,7 @@ private:
         return v;
     }
 
-    std::array<Cell, capacity> cells;
+    std::array<Cell, numCells> cells;
     std::atomic<std::uint32_t> head { 0 }, tail { 0 };
     std::array<std::atomic<std::uint64_t>, numSlots> overflowValues {};
     std::array<std::atomic<std::uint64_t>, numSlots / 64> overflowFlags {};

@@ -584,6 +584,33 @@ TEST (PendingHostValues, TakesInOrderAtMostWhatIsAskedAndKeepsOverflowedValues)
     EXPECT_FALSE (pending.any());
 }
 
+TEST (PendingHostValues, HostValuesThatFillTheQueueLeaveRoomForEditorWritesWhichKeepTheirPlace)
+{
+    // Host values fill their share of the queue and go beside it; editor
+    // writes still queue, up to their own room, and are taken after the host
+    // values queued before them, ahead of those beside the queue.
+    PendingHostValues pending;
+    std::vector<std::pair<int, float>> taken;
+    auto take = [&taken] (int slot, float value) { taken.emplace_back (slot, value); };
+    auto takeEdit = [&taken] (const PendingHostValues::Edit& edit) { taken.emplace_back (1000 + edit.id, edit.value); };
+
+    for (std::uint32_t i = 0; i < PendingHostValues::capacity; ++i)
+        pending.post (1, (float) i);
+    pending.post (9, 9.0f);
+    for (std::uint32_t i = 0; i < PendingHostValues::editRoom; ++i)
+        EXPECT_TRUE (pending.postEdit (28, 0, (float) i, 0)) << "editor write " << i;
+    EXPECT_FALSE (pending.postEdit (28, 0, -1.0f, 0)) << "past its room";
+    EXPECT_TRUE (pending.editsWait());
+
+    pending.take (0xffffffffu, take, takeEdit);
+    ASSERT_EQ (taken.size(), (size_t) (PendingHostValues::capacity + PendingHostValues::editRoom + 1));
+    EXPECT_EQ (taken[PendingHostValues::capacity - 1], std::make_pair (1, (float) PendingHostValues::capacity - 1));
+    EXPECT_EQ (taken[PendingHostValues::capacity], std::make_pair (1028, 0.0f));
+    EXPECT_EQ (taken.back(), std::make_pair (9, 9.0f));
+    EXPECT_FALSE (pending.editsWait());
+    EXPECT_FALSE (pending.any());
+}
+
 TEST (SoundWriters, EverySlotEndsOnItsLastValueWhoeverWroteIt)
 {
     // Host threads, the message thread and the audio thread write the same
