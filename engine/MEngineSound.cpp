@@ -96,11 +96,10 @@ void MEngine::updatePublishedHostValues() noexcept
     const auto stale = staleHostSlots | slotsOutsideTheSound;
     staleHostSlots.reset();
     const auto& sound = soundDraft.sound;
-    for (int slot = 0; slot < numSlots; ++slot)
+    // Only the set bits are visited: a single write marks one slot or a few.
+    for (auto slot = stale._Find_first(); slot < stale.size(); slot = stale._Find_next (slot))
     {
-        if (! stale[(size_t) slot])
-            continue;
-        const auto& s = slots[(size_t) slot];
+        const auto& s = slots[slot];
         const float value = readValue (sound, s.parameterId, getHostSubIndex (sound, s.parameterId));
         if (value == publishedEngineValues[(size_t) slot])
             continue;
