@@ -161,6 +161,77 @@ std::vector<int> slotsReadBackWrong (MEngine& engine)
     }
     return wrong;
 }
+/** The host slots of the ids. */
+template <size_t numIds>
+std::array<int, numIds> slotsOf (MEngine& engine, const int (&ids)[numIds])
+{
+    std::array<int, numIds> slots {};
+    for (size_t i = 0; i < numIds; ++i)
+        slots[i] = engine.getSlotIndex (ids[i]);
+    return slots;
+}
+
+/** Host threads and the audio thread write the slots of slotOf through
+    setParameter (the audio thread audioWritesPerBlock before each block),
+    this thread through messageWrite (w, value), one write of a slot at a
+    time, until every slot had target writes; this thread runs the timer's
+    work every 64 writes and once at the end. An observer meanwhile counts
+    how often applied (w) went back; the count is returned. */
+template <size_t numWritten, typename MessageWrite, typename Applied>
+long writeFromEveryThread (MEngine& engine, const std::array<int, numWritten>& slotOf, OrderedWrites<numWritten>& writes,
+                           int hostThreads, int audioWritesPerBlock, int target, MessageWrite&& messageWrite, Applied&& applied)
+{
+    auto hostWrite = [&] (int w, float value) { engine.setParameter (slotOf[(size_t) w], value); };
+    std::atomic<bool> stop { false };
+    std::atomic<long> backwards { 0 };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < hostThreads; ++t)
+        threads.emplace_back ([&, t]
+        {
+            for (int i = t; ! stop.load(); ++i)
+                writes.tryWrite (i % (int) numWritten, hostWrite);
+        });
+    threads.emplace_back ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 64);
+        juce::MidiBuffer midi;
+        for (int i = 0; ! stop.load(); ++i)
+        {
+            for (int w = 0; w < audioWritesPerBlock; ++w)
+                writes.tryWrite ((i + w) % (int) numWritten, hostWrite);
+            engine.process (buffer, midi);
+        }
+    });
+    threads.emplace_back ([&]
+    {
+        std::array<float, numWritten> seen {};
+        while (! stop.load())
+            for (size_t w = 0; w < numWritten; ++w)
+            {
+                const float value = applied ((int) w);
+                if (value < seen[w])
+                    backwards.fetch_add (1);
+                seen[w] = value;
+            }
+    });
+
+    for (int i = 0;; ++i)
+    {
+        writes.tryWrite (i % (int) numWritten, messageWrite);
+        if (i % 64 == 0)
+            engine.timerTick();
+        bool enough = true;
+        for (int w = 0; w < (int) numWritten; ++w)
+            enough = enough && writes.writes (w) >= target;
+        if (enough)
+            break;
+    }
+    stop.store (true);
+    for (auto& t : threads)
+        t.join();
+    engine.timerTick();
+    return backwards.load();
+}
 }
 
 TEST (SoundWriters, WhatTheHostReadsBackFollowsEveryChangeOfTheSound)
@@ -627,65 +698,15 @@ TEST (SoundWriters, EverySlotEndsOnItsLastValueWhoeverWroteIt)
     {
         MEngine engine (nullptr);
         engine.prepare (44100.0, 64);
-        std::array<int, (size_t) numWritten> slotOf {};
-        for (int i = 0; i < numWritten; ++i)
-            slotOf[(size_t) i] = engine.getSlotIndex (idsWritten[i]);
+        const auto slotOf = slotsOf (engine, idsWritten);
         auto hostWrite = [&] (int w, float value) { engine.setParameter (slotOf[(size_t) w], value); };
 
+        // This thread is the message thread: it writes as a host does.
         Writes writes;
-        std::atomic<bool> stop { false };
-        std::atomic<long> backwards { 0 };
-        std::vector<std::thread> threads;
-        for (int t = 0; t < hostThreads; ++t)
-            threads.emplace_back ([&, t]
-            {
-                for (int i = t; ! stop.load(); ++i)
-                    writes.tryWrite (i % numWritten, hostWrite);
-            });
-        threads.emplace_back ([&]
-        {
-            juce::AudioBuffer<float> buffer (2, 64);
-            juce::MidiBuffer midi;
-            for (int i = 0; ! stop.load(); ++i)
-            {
-                for (int w = 0; w < 4; ++w)
-                    writes.tryWrite ((i + w) % numWritten, hostWrite);
-                engine.process (buffer, midi);
-            }
-        });
-        threads.emplace_back ([&]
-        {
-            std::array<float, (size_t) numWritten> seen {};
-            while (! stop.load())
-                for (int w = 0; w < numWritten; ++w)
-                {
-                    const float value = engine.getCachedHostValue (slotOf[(size_t) w]);
-                    if (value < seen[(size_t) w])
-                        backwards.fetch_add (1);
-                    seen[(size_t) w] = value;
-                }
-        });
+        const auto backwards = writeFromEveryThread (engine, slotOf, writes, hostThreads, 4, Writes::maxWrites / scale, hostWrite,
+                                                     [&] (int w) { return engine.getCachedHostValue (slotOf[(size_t) w]); });
 
-        // This thread is the message thread: it writes and runs the timer's
-        // work until every slot had all its writes.
-        const int target = Writes::maxWrites / scale;
-        for (int i = 0;; ++i)
-        {
-            writes.tryWrite (i % numWritten, hostWrite);
-            if (i % 64 == 0)
-                engine.timerTick();
-            bool enough = true;
-            for (int w = 0; w < numWritten; ++w)
-                enough = enough && writes.writes (w) >= target;
-            if (enough)
-                break;
-        }
-        stop.store (true);
-        for (auto& t : threads)
-            t.join();
-        engine.timerTick();
-
-        EXPECT_EQ (backwards.load(), 0) << "round " << round;
+        EXPECT_EQ (backwards, 0) << "round " << round;
         for (int w = 0; w < numWritten; ++w)
             EXPECT_EQ (engine.getCachedHostValue (slotOf[(size_t) w]), writes.lastValue (w))
                 << "slot " << slotOf[(size_t) w] << ", round " << round;
@@ -778,7 +799,9 @@ TEST (SoundWriters, AnEditorWriteWhileAnotherWriterIsInsideReturnsAtOnceAndLands
             {
                 EXPECT_EQ (engine.getValue (c.id, c.subIndex), reference.getValue (c.id, c.subIndex)) << "id " << c.id;
                 if (parameter != nullptr && engine.isParameterAutomatable (slot) && c.subIndex == 0)
+                {
                     EXPECT_EQ (sent.last, reference.getParameter (slot)) << "id " << c.id;
+                }
             }
             gate.release();
             write.join();
@@ -787,7 +810,9 @@ TEST (SoundWriters, AnEditorWriteWhileAnotherWriterIsInsideReturnsAtOnceAndLands
             parameter->removeListener (&sent);
         EXPECT_EQ (stateOf (engine), stateOf (reference)) << "id " << c.id;
         if (slot >= 0)
+        {
             EXPECT_EQ (engine.getParameter (slot), reference.getParameter (slot)) << "id " << c.id;
+        }
     }
 }
 
@@ -848,77 +873,25 @@ TEST (SoundWriters, EditorAndHostWritesOfASlotLandInTheOrderTheyWereMade)
     {
         MEngine engine (nullptr);
         engine.prepare (44100.0, 64);
-        std::array<int, (size_t) numWritten> slotOf {};
-        for (int i = 0; i < numWritten; ++i)
-            slotOf[(size_t) i] = engine.getSlotIndex (idsWritten[i]);
+        const auto slotOf = slotsOf (engine, idsWritten);
         auto engineValueOf = [&] (int w, float value)
         {
             const auto& s = engine.getSlot (slotOf[(size_t) w]);
             return (float) denormaliseValue (s.minimum, s.maximum, s.curve, value);
         };
-        auto hostWrite = [&] (int w, float value) { engine.setParameter (slotOf[(size_t) w], value); };
-        auto editorWrite = [&] (int w, float value) { engine.setValue (idsWritten[w], engineValueOf (w, value), 0); };
 
+        // This thread is the editor's: it reads back each value it writes.
         Writes writes;
-        std::atomic<bool> stop { false };
-        std::atomic<long> backwards { 0 };
         int notReadBack = 0;
-        std::vector<std::thread> threads;
-        for (int t = 0; t < hostThreads; ++t)
-            threads.emplace_back ([&, t]
-            {
-                for (int i = t; ! stop.load(); ++i)
-                    writes.tryWrite (i % numWritten, hostWrite);
-            });
-        threads.emplace_back ([&]
+        const auto backwards = writeFromEveryThread (engine, slotOf, writes, hostThreads, 2, Writes::maxWrites / 3 / scale,
+                                                     [&] (int w, float value)
         {
-            juce::AudioBuffer<float> buffer (2, 64);
-            juce::MidiBuffer midi;
-            for (int i = 0; ! stop.load(); ++i)
-            {
-                for (int w = 0; w < 2; ++w)
-                    writes.tryWrite ((i + w) % numWritten, hostWrite);
-                engine.process (buffer, midi);
-            }
-        });
-        threads.emplace_back ([&]
-        {
-            std::array<float, (size_t) numWritten> seen {};
-            while (! stop.load())
-                for (int w = 0; w < numWritten; ++w)
-                {
-                    const float value = engine.getParameter (slotOf[(size_t) w]);
-                    if (value < seen[(size_t) w])
-                        backwards.fetch_add (1);
-                    seen[(size_t) w] = value;
-                }
-        });
+            engine.setValue (idsWritten[w], engineValueOf (w, value), 0);
+            if (engine.getValue (idsWritten[w], 0) != engineValueOf (w, value))
+                ++notReadBack;
+        }, [&] (int w) { return engine.getParameter (slotOf[(size_t) w]); });
 
-        // This thread is the editor's: it writes and runs the timer's work
-        // until every slot had its writes.
-        const int target = Writes::maxWrites / 3 / scale;
-        for (int i = 0;; ++i)
-        {
-            writes.tryWrite (i % numWritten, [&] (int w, float value)
-            {
-                editorWrite (w, value);
-                if (engine.getValue (idsWritten[w], 0) != engineValueOf (w, value))
-                    ++notReadBack;
-            });
-            if (i % 64 == 0)
-                engine.timerTick();
-            bool enough = true;
-            for (int w = 0; w < numWritten; ++w)
-                enough = enough && writes.writes (w) >= target;
-            if (enough)
-                break;
-        }
-        stop.store (true);
-        for (auto& t : threads)
-            t.join();
-        engine.timerTick();
-
-        EXPECT_EQ (backwards.load(), 0) << "round " << round;
+        EXPECT_EQ (backwards, 0) << "round " << round;
         EXPECT_EQ (notReadBack, 0) << "the editor read back another value than it wrote, round " << round;
         for (int w = 0; w < numWritten; ++w)
             EXPECT_EQ (engine.getValue (idsWritten[w], 0), engineValueOf (w, writes.lastValue (w)))
