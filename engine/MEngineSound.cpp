@@ -174,6 +174,12 @@ void MEngine::takeEarlierWrites (WriteEffects& effects, std::vector<std::pair<in
     }
 }
 
+void MEngine::settleEditorWrites()
+{
+    if (pendingHostValues.editsWait())
+        editDraft ([] (SoundSnapshot&, WriteEffects&) {}, WaitingValues::before, EditedSlots::marked);
+}
+
 void MEngine::applyPendingWrites()
 {
     // Posted before the gate is tried: should another writer be inside, it

@@ -715,21 +715,21 @@ TEST (SoundWriters, EverySlotEndsOnItsLastValueWhoeverWroteIt)
 
 namespace
 {
-/** An editor write made on a thread of its own while a writer the test
-    holds is inside the gate. Once constructed, the write either returned
-    or waits for the gate. */
-class EditorWriteBehindHeldGate
+/** A call (an editor write, a save) made on a thread of its own while a
+    writer the test holds is inside the gate. Once constructed, the call
+    either returned or waits for the gate. */
+class CallBehindHeldGate
 {
 public:
-    template <typename Write>
-    EditorWriteBehindHeldGate (MEngine& engine, Write&& write)
-        : thread ([this, w = std::forward<Write> (write)] { w(); returned.store (true); })
+    template <typename Call>
+    CallBehindHeldGate (MEngine& engine, Call&& call)
+        : thread ([this, c = std::forward<Call> (call)] { c(); returned.store (true); })
     {
         while (! returned.load() && ! engine.isSoundWriterWaiting())
             std::this_thread::yield();
     }
 
-    ~EditorWriteBehindHeldGate() { join(); }
+    ~CallBehindHeldGate() { join(); }
 
     bool hasReturned() const { return returned.load(); }
     void join()
@@ -793,7 +793,7 @@ TEST (SoundWriters, AnEditorWriteWhileAnotherWriterIsInsideReturnsAtOnceAndLands
             parameter->addListener (&sent);
         {
             HeldGate gate (engine);
-            EditorWriteBehindHeldGate write (engine, [&] { engine.setValueNotifyingHost (c.id, c.value, c.subIndex); });
+            CallBehindHeldGate write (engine, [&] { engine.setValueNotifyingHost (c.id, c.value, c.subIndex); });
             EXPECT_TRUE (write.hasReturned()) << "id " << c.id << ": the write waits for the writer inside";
             if (write.hasReturned())
             {
@@ -838,7 +838,7 @@ TEST (SoundWriters, AnEditorWriteMadeBeforeAStateLoadOrAWholeSoundChangeDoesNotL
             HeldGate gate (engine);
             bool returned = false;
             {
-                EditorWriteBehindHeldGate write (engine, [&] { engine.setValue (P::vcfCutoff, 5000.0f, 0); });
+                CallBehindHeldGate write (engine, [&] { engine.setValue (P::vcfCutoff, 5000.0f, 0); });
                 returned = write.hasReturned();
                 EXPECT_TRUE (returned) << name << ": the write waits for the writer inside";
                 if (! returned)
@@ -854,6 +854,22 @@ TEST (SoundWriters, AnEditorWriteMadeBeforeAStateLoadOrAWholeSoundChangeDoesNotL
         EXPECT_EQ (engine.getValue (P::vcfCutoff, 0), 700.0f) << name;
         EXPECT_EQ (engine.getSound().vcf.cutoffHz, 700.0f) << name;
     }
+}
+
+TEST (SoundWriters, ASaveAfterAnEditorWriteThatWaitsHoldsIt)
+{
+    MEngine engine (nullptr);
+    juce::MemoryBlock saved;
+    {
+        HeldGate gate (engine);
+        CallBehindHeldGate write (engine, [&] { engine.setValue (P::vcfCutoff, 5000.0f, 0); });
+        EXPECT_TRUE (write.hasReturned());
+        CallBehindHeldGate save (engine, [&] { engine.saveStateToMemory (saved); });
+        gate.release();
+    }
+    MEngine loaded (nullptr);
+    loaded.loadStateFromMemory (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (loaded.getValue (P::vcfCutoff, 0), 5000.0f);
 }
 
 TEST (SoundWriters, EditorAndHostWritesOfASlotLandInTheOrderTheyWereMade)
