@@ -33,6 +33,8 @@
 #include <bitset>
 #include <memory>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace talvora
 {
@@ -284,9 +286,14 @@ public:
     void updateHostParameters();
 
     // The value map: every ParameterId in its own unit, with its effects.
-    /** Waits while another writer changes the sound: never on the audio
-        thread (host writes come through setParameter, which never waits). */
+    /** The editor's write; not on the audio thread (host writes come through
+        setParameter). It is in the sound when this returns if the writers'
+        gate is free; otherwise it is left for the writer inside, in the
+        order it came, and getValue answers it until it is published. Only a
+        full queue of waiting values, or a voice count or clouds switch (they
+        need this thread), waits for the gate. */
     void setValue (int id, float value, int subIndex);
+    /** The published sound's value, or an editor write of it not yet published. */
     float getValue (int id, int subIndex);
 
     /** Work that host automation and MIDI learn leave for the message thread
@@ -454,27 +461,58 @@ private:
         marked
     };
     /** Inside the writers' gate: edit (SoundSnapshot& draft, WriteEffects&)
-        changes the draft, which is then published; then the effects run. */
+        changes the draft, which is then published; then the effects run.
+        Editor writes posted before it are in the draft before the edit,
+        whichever the waiting values. */
     template <typename Edit>
     void editDraft (Edit&& edit, WaitingValues waiting = WaitingValues::before, EditedSlots edited = EditedSlots::any)
     {
-        WriteEffects effects;
         soundWriters.enter();
-        if (waiting == WaitingValues::before)
-            takePendingWrites (effects, everyWaitingValue);
+        editInside (std::forward<Edit> (edit), waiting, edited);
+    }
+    /** editDraft with the gate already taken; leaves it. */
+    template <typename Edit>
+    void editInside (Edit&& edit, WaitingValues waiting, EditedSlots edited)
+    {
+        WriteEffects effects;
+        std::vector<std::pair<int, float>> hostValuesAfter;
+        takeEarlierWrites (effects, waiting == WaitingValues::after ? &hostValuesAfter : nullptr);
         edit (soundDraft, effects);
         if (edited == EditedSlots::any)
             staleHostSlots.set();
         if (waiting == WaitingValues::after)
+        {
+            for (const auto& [slot, value] : hostValuesAfter)
+                applyHostValue (slot, value, effects);
             takePendingWrites (effects, everyWaitingValue);
+        }
         publishDraft();
         leaveSoundWriters (effects);
         runEffects (effects);
     }
     static constexpr std::uint32_t everyWaitingValue = 0xffffffffu;
     /** Inside the gate: the tempo change and at most maxValues host values
-        that waited, in the order they came; true when the draft changed. */
+        and editor writes that waited, in the order they came; true when the
+        draft changed. */
     bool takePendingWrites (WriteEffects& effects, std::uint32_t maxValues);
+    /** Inside the gate, before an edit: the waiting values (with
+        hostValuesAfter, only the editor writes among them: the host values
+        go there, to follow the edit), then every editor write posted before
+        now, should one sit behind a value another thread is still posting. */
+    void takeEarlierWrites (WriteEffects& effects, std::vector<std::pair<int, float>>* hostValuesAfter);
+    /** Inside the gate: an editor write into the draft, unless a host value
+        of its slot newer than it is there (deferEffects: its effects that
+        need the message thread are left to it, as a host value's). */
+    bool applyEditorValue (const PendingHostValues::Edit& write, bool deferEffects, WriteEffects& effects);
+    /** An editor write of the id may run its effects on the thread that
+        applies it (a voice count or the clouds switched need the writer's own). */
+    static bool canBePosted (int id) noexcept;
+    /** Whether an editor write of the id with this sub-index changes what the
+        id's host slot holds in the sound. */
+    static bool landsOnHostSlot (const SoundSettings& sound, int id, int subIndex) noexcept;
+    /** For a reader that may wait (a save): the editor's writes left for
+        the writer inside are published first. */
+    void settleEditorWrites();
     /** Any thread, never waiting: the waiting host values and tempo change
         are applied now when the gate is free, else by the writer inside (on
         the audio thread, its own values and a bounded few of the others). */

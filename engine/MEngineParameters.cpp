@@ -210,9 +210,15 @@ void MEngine::setValueNotifyingHost (int id, float value, int subIndex)
 
     // Only the host's listeners hear of the new value; the parameter's
     // setValue (which would write it back into the engine) is not called.
+    // The value is read as the editor reads it: a write still waiting for
+    // the writers' gate counts.
     if (isParameterAutomatable (slot))
         if (auto* parameter = getHostParameter (slot))
-            parameter->sendValueChangedMessageToListeners (getParameter (slot));
+        {
+            const auto& s = slots[(size_t) slot];
+            const float engineValue = getValue (id, getHostSubIndex (getSound(), id));
+            parameter->sendValueChangedMessageToListeners ((float) normaliseValue (s.minimum, s.maximum, s.curve, engineValue));
+        }
 
     if (ownGesture)
         endParameterGesture (slot);

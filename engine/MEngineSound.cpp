@@ -84,6 +84,7 @@ void MEngine::publishDraft() noexcept
     soundCount.fetch_add (1);
     publishedRenderMs.store (soundDraft.sound.talvora.renderMs);
     audioValues.markPublished();
+    pendingHostValues.markPublished();
     updatePublishedHostValues();
 }
 
@@ -95,11 +96,10 @@ void MEngine::updatePublishedHostValues() noexcept
     const auto stale = staleHostSlots | slotsOutsideTheSound;
     staleHostSlots.reset();
     const auto& sound = soundDraft.sound;
-    for (int slot = 0; slot < numSlots; ++slot)
+    // Only the set bits are visited: a single write marks one slot or a few.
+    for (auto slot = stale._Find_first(); slot < stale.size(); slot = stale._Find_next (slot))
     {
-        if (! stale[(size_t) slot])
-            continue;
-        const auto& s = slots[(size_t) slot];
+        const auto& s = slots[slot];
         const float value = readValue (sound, s.parameterId, getHostSubIndex (sound, s.parameterId));
         if (value == publishedEngineValues[(size_t) slot])
             continue;
@@ -112,9 +112,13 @@ void MEngine::updatePublishedHostValues() noexcept
 void MEngine::finishTaking (bool changed) noexcept
 {
     if (changed)
+    {
         publishDraft();
-    else
-        audioValues.markPublished();   // they changed nothing the copies do not hold
+        return;
+    }
+    // They changed nothing the copies do not hold.
+    audioValues.markPublished();
+    pendingHostValues.markPublished();
 }
 
 bool MEngine::takePendingWrites (WriteEffects& effects, std::uint32_t maxValues)
@@ -127,9 +131,14 @@ bool MEngine::takePendingWrites (WriteEffects& effects, std::uint32_t maxValues)
         if (pendingHostValues.markApplied (entry.slot, entry.stamp))
             changed = applyHostValue (entry.slot, entry.value, effects) || changed;
     });
+    // Editor writes taken here are applied on whichever thread holds the
+    // gate: their effects that need the message thread are left to it.
     pendingHostValues.take (maxValues, [&] (int slot, float value)
     {
         changed = applyHostValue (slot, value, effects) || changed;
+    }, [&] (const PendingHostValues::Edit& write)
+    {
+        changed = applyEditorValue (write, true, effects) || changed;
     });
 
     if (tempoChangePending.load() && tempoChangePending.exchange (false) && soundDraft.sound.lfo[0].sync)
@@ -140,6 +149,35 @@ bool MEngine::takePendingWrites (WriteEffects& effects, std::uint32_t maxValues)
         changed = true;
     }
     return changed;
+}
+
+void MEngine::takeEarlierWrites (WriteEffects& effects, std::vector<std::pair<int, float>>* hostValuesAfter)
+{
+    // A poster between claiming its cell and filling it holds back what
+    // queued behind it; it is never long.
+    const auto editsEnd = pendingHostValues.getEditsEnd();
+    for (;;)
+    {
+        if (hostValuesAfter == nullptr)
+            takePendingWrites (effects, everyWaitingValue);
+        else if (pendingHostValues.editsWaitBefore (editsEnd))
+            pendingHostValues.take (everyWaitingValue, [hostValuesAfter] (int slot, float value)
+            {
+                hostValuesAfter->emplace_back (slot, value);
+            }, [&] (const PendingHostValues::Edit& write)
+            {
+                applyEditorValue (write, true, effects);
+            });
+        if (! pendingHostValues.editsWaitBefore (editsEnd))
+            return;
+        std::this_thread::yield();
+    }
+}
+
+void MEngine::settleEditorWrites()
+{
+    if (pendingHostValues.editsWait())
+        editDraft ([] (SoundSnapshot&, WriteEffects&) {}, WaitingValues::before, EditedSlots::marked);
 }
 
 void MEngine::applyPendingWrites()

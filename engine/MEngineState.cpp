@@ -42,6 +42,8 @@ void MEngine::writeState (juce::OutputStream& out)
     writer.writeHeader();
     writer.writeString (getPresetName());
 
+    // A knob moved just before the save is in it.
+    settleEditorWrites();
     const auto sound = getSound();
     const int model = sound.talvora.modelIndex;
     StateSections::write (writer, sound, currentEngineFields (*this), getModelName (model), models.getTimes (model));

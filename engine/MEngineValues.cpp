@@ -54,11 +54,54 @@ void MEngine::setValue (int id, float value, int subIndex)
 {
     if (! std::isfinite (value))
         return;
-    editDraft ([&] (SoundSnapshot& draft, WriteEffects& effects)
+    const int slot = getSlotIndex (id);
+    const PendingHostValues::Edit write { id, subIndex, value, slot >= 0 ? pendingHostValues.stampLatest (slot) : 0u };
+
+    auto apply = [&] (SoundSnapshot&, WriteEffects& effects) { applyEditorValue (write, false, effects); };
+
+    // Editor writes posted earlier and not yet taken go first: this one
+    // follows them through the queue.
+    if (! pendingHostValues.editsWait() && soundWriters.tryEnter())
     {
-        markStale (id);
-        writeSound (draft, id, value, subIndex, false, effects);
-    }, WaitingValues::before, EditedSlots::marked);
+        editInside (apply, WaitingValues::before, EditedSlots::marked);
+        return;
+    }
+
+    // Posted, then the gate is tried again, as a host value is: should the
+    // writer inside have taken the waiting values already, it sees this one
+    // when it leaves.
+    if (canBePosted (id) && pendingHostValues.postEdit (id, subIndex, value, write.stamp))
+    {
+        applyPendingWrites();
+        return;
+    }
+    editDraft (apply, WaitingValues::before, EditedSlots::marked);
+}
+
+bool MEngine::applyEditorValue (const PendingHostValues::Edit& write, bool deferEffects, WriteEffects& effects)
+{
+    // Only a host value of the slot written after it can be newer.
+    const int slot = getSlotIndex (write.id);
+    if (slot >= 0 && landsOnHostSlot (soundDraft.sound, write.id, write.subIndex)
+        && ! pendingHostValues.markApplied (slot, write.stamp))
+        return false;
+    markStale (write.id);
+    writeSound (soundDraft, write.id, write.value, write.subIndex, deferEffects, effects);
+    return true;
+}
+
+bool MEngine::canBePosted (int id) noexcept
+{
+    return id > 0 && id < PendingHostValues::numIds && id != P::talvActive && id != P::maxNumVoices;
+}
+
+bool MEngine::landsOnHostSlot (const SoundSettings& sound, int id, int subIndex) noexcept
+{
+    if (id >= P::env2StageOn && id <= P::env2Curve)
+        return stageIndex (subIndex) == sound.env2.selectedStage;
+    if (id >= P::oscOn && id <= P::oscFlag)
+        return clampInt (subIndex, 0, 1) == 0;
+    return true;
 }
 
 MEngine::SoundPart MEngine::soundPartOf (int id) noexcept
@@ -318,7 +361,10 @@ float MEngine::readEnvelopeValue (const SoundSettings& sound, int id, int subInd
 //==============================================================================
 float MEngine::getValue (int id, int subIndex)
 {
-    return readValue (getSound(), id, subIndex);
+    // Looked up before the sound is read: a write no longer in flight is in it.
+    const auto inFlight = pendingHostValues.editInFlight (id, subIndex);
+    const auto sound = getSound();
+    return inFlight ? getValueAfterWrite (sound, id, *inFlight, subIndex) : readValue (sound, id, subIndex);
 }
 
 float MEngine::readValue (const SoundSettings& sound, int id, int subIndex) const

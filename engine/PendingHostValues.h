@@ -2,8 +2,10 @@
 
 #include <array>
 #include <atomic>
+#include <bitset>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 namespace talvora
 {
@@ -29,11 +31,27 @@ class PendingHostValues
 {
 public:
     static constexpr int numSlots = 128;
+    /** The host values the queue holds. */
     static constexpr std::uint32_t capacity = 128;
+    /** Room for editor writes besides: host values that fill the queue do
+        not keep an editor write out. */
+    static constexpr std::uint32_t editRoom = 128;
+    static constexpr std::uint32_t numCells = capacity + editRoom;
+    /** ParameterIds an editor write may carry are below this. */
+    static constexpr int numIds = 128;
+
+    /** An editor write as the taker gets it. */
+    struct Edit
+    {
+        int id = 0;
+        int subIndex = 0;
+        float value = 0.0f;
+        std::uint32_t stamp = 0;
+    };
 
     PendingHostValues() noexcept
     {
-        for (std::uint32_t i = 0; i < capacity; ++i)
+        for (std::uint32_t i = 0; i < numCells; ++i)
             cells[i].sequence.store (i);
     }
 
@@ -43,7 +61,7 @@ public:
         const auto stamp = stampLatest (slot);
 
         // Once values overflow, later ones follow them until they are taken.
-        if (! overflowing() && tryQueue (slot, value, stamp))
+        if (! overflowing() && tryQueue ((std::uint32_t) slot, value, stamp, capacity, [] (std::uint32_t) {}))
             return stamp;
 
         // Only a newer value replaces one that waits there. The word is in
@@ -54,6 +72,60 @@ public:
         while ((current == 0 || isNewer (stamp, stampOf (current))) && ! waiting.compare_exchange_weak (current, word)) {}
         overflowFlags[(size_t) slot / 64].fetch_or (std::uint64_t (1) << (slot % 64));
         return stamp;
+    }
+
+    /** Queues an editor write of id (0 .. numIds - 1); stamp is of its host
+        slot, if any. False when the queue is full. Host values waiting beside
+        the queue do not hold it back: they are of other slots, or newer. */
+    bool postEdit (int id, int subIndex, float value, std::uint32_t stamp) noexcept
+    {
+        const auto sub = (std::uint32_t) (subIndex < 0 ? 0 : subIndex > maxSubIndex ? maxSubIndex : subIndex);
+        return tryQueue (editFlag | (sub << 16) | (std::uint32_t) id, value, stamp, numCells, [&] (std::uint32_t position)
+        {
+            // Before the cell is filled: whoever takes the write finds it in flight.
+            inFlightSubIndex[(size_t) id].store ((std::uint8_t) sub);
+            inFlight[(size_t) id].store (inFlightWord (position, value));
+            auto end = editsEnd.load();
+            while (isNewer (position + 1, end) && ! editsEnd.compare_exchange_weak (end, position + 1)) {}
+        });
+    }
+
+    /** Editor writes wait that were posted before the taker reached end. */
+    bool editsWaitBefore (std::uint32_t end) const noexcept { return isNewer (end, head.load()); }
+    bool editsWait() const noexcept { return editsWaitBefore (editsEnd.load()); }
+    /** Where the queue stands after the last editor write posted so far. */
+    std::uint32_t getEditsEnd() const noexcept { return editsEnd.load(); }
+
+    /** Any thread: the latest editor write of id with this sub-index that is
+        not yet in a published sound. Read it before the sound: a write no
+        longer in flight is in a sound published before the answer. */
+    std::optional<float> editInFlight (int id, int subIndex) const noexcept
+    {
+        if (id < 0 || id >= numIds)
+            return std::nullopt;
+        const auto word = inFlight[(size_t) id].load();
+        const auto sub = subIndex < 0 ? 0 : subIndex > maxSubIndex ? maxSubIndex : subIndex;
+        if (word == 0 || inFlightSubIndex[(size_t) id].load() != sub || ! isUnpublished (stampOf (word)))
+            return std::nullopt;
+        return toFloat ((std::uint32_t) word);
+    }
+
+    /** Inside the gate, once the sound with every value taken is published. */
+    void markPublished() noexcept
+    {
+        publishedHead.store (head.load());
+        if (editsTaken.none())
+            return;
+        for (int id = 0; id < numIds; ++id)
+        {
+            if (! editsTaken[(size_t) id])
+                continue;
+            // A write posted since stays in flight.
+            auto word = inFlight[(size_t) id].load();
+            if (word != 0 && ! isUnpublished (stampOf (word)))
+                inFlight[(size_t) id].compare_exchange_strong (word, 0);
+        }
+        editsTaken.reset();
     }
 
     /** A value waits that the taker can take now. */
@@ -77,25 +149,36 @@ public:
         applied for the slot. */
     bool isNewest (int slot, std::uint32_t stamp) const noexcept { return isNewer (stamp, lastTaken[(size_t) slot]); }
 
-    /** Calls take (slot, value) for the values waiting when it is called, in
-        the order they came, at most maxValues of them; values that came when
-        the queue was full follow, in slot order, once the queue is empty.
-        Values older than one already passed on for their slot are dropped
-        (they count towards maxValues all the same). */
-    template <typename Take>
-    void take (std::uint32_t maxValues, Take&& takeValue)
+    /** Calls take (slot, value) for the host values and takeEdit (Edit) for
+        the editor writes waiting when it is called, in the order they came,
+        at most maxValues of them; values that came when the queue was full
+        follow, in slot order, once the queue is empty. Host values older
+        than one already passed on for their slot are dropped (they count
+        towards maxValues all the same); editor writes are passed on with
+        their stamps. */
+    template <typename Take, typename TakeEdit>
+    void take (std::uint32_t maxValues, Take&& takeValue, TakeEdit&& takeEdit)
     {
         const std::uint32_t end = tail.load();
         std::uint32_t position = head.load();
         std::uint32_t taken = 0;
         for (; position != end && taken < maxValues && isReady (position); ++position, ++taken)
         {
-            auto& cell = cells[position % capacity];
+            auto& cell = cells[position % numCells];
             const auto payload = cell.payload.load();
             const auto stamp = cell.stamp.load();
-            cell.sequence.store (position + capacity);
+            cell.sequence.store (position + numCells);
             head.store (position + 1);
-            passOn ((int) (payload >> 32), toFloat ((std::uint32_t) payload), stamp, takeValue);
+            const auto key = (std::uint32_t) (payload >> 32);
+            const auto value = toFloat ((std::uint32_t) payload);
+            if ((key & editFlag) == 0)
+            {
+                passOn ((int) key, value, stamp, takeValue);
+                continue;
+            }
+            const int id = (int) (key & 0xffffu);
+            editsTaken.set ((size_t) id);
+            takeEdit (Edit { id, (int) ((key >> 16) & 0xffu), value, stamp });
         }
 
         // A cell claimed but not yet filled ends the queue for now; the
@@ -134,12 +217,18 @@ private:
             takeValue (slot, value);
     }
 
-    bool tryQueue (int slot, float value, std::uint32_t stamp) noexcept
+    /** Queues the value unless room values wait in the queue already;
+        claimed (position) runs once the cell is this poster's, before it is
+        filled. */
+    template <typename Claimed>
+    bool tryQueue (std::uint32_t key, float value, std::uint32_t stamp, std::uint32_t room, Claimed&& claimed) noexcept
     {
         auto position = tail.load();
         for (;;)
         {
-            auto& cell = cells[position % capacity];
+            if (position - head.load() >= room)
+                return false;
+            auto& cell = cells[position % numCells];
             const auto turn = (std::int32_t) (cell.sequence.load() - position);
             if (turn < 0)
                 return false;   // full: the taker has not freed this cell yet
@@ -150,7 +239,8 @@ private:
             }
             if (tail.compare_exchange_weak (position, position + 1))
             {
-                cell.payload.store (((std::uint64_t) (std::uint32_t) slot << 32) | fromFloat (value));
+                claimed (position);
+                cell.payload.store (((std::uint64_t) key << 32) | fromFloat (value));
                 cell.stamp.store (stamp);
                 cell.sequence.store (position + 1);
                 return true;
@@ -160,7 +250,7 @@ private:
 
     bool isReady (std::uint32_t position) const noexcept
     {
-        return cells[position % capacity].sequence.load() == position + 1;
+        return cells[position % numCells].sequence.load() == position + 1;
     }
 
     bool overflowing() const noexcept { return overflowFlags[0].load() != 0 || overflowFlags[1].load() != 0; }
@@ -183,6 +273,18 @@ private:
 
     static std::uint32_t stampOf (std::uint64_t word) noexcept { return (std::uint32_t) (word >> 32) & stampMask; }
 
+    /** An editor write in flight: a presence bit, 31 bits of its queue position, the value. */
+    static std::uint64_t inFlightWord (std::uint32_t position, float value) noexcept { return overflowWord (position, value); }
+
+    /** A queue position (in 31 bits) the published sound does not hold yet. */
+    bool isUnpublished (std::uint32_t position) const noexcept
+    {
+        return ! isNewer (publishedHead.load() & stampMask, position);
+    }
+
+    static constexpr std::uint32_t editFlag = 0x80000000u;
+    static constexpr int maxSubIndex = 255;
+
     static std::uint32_t fromFloat (float v) noexcept
     {
         std::uint32_t bits;
@@ -197,7 +299,7 @@ private:
         return v;
     }
 
-    std::array<Cell, capacity> cells;
+    std::array<Cell, numCells> cells;
     std::atomic<std::uint32_t> head { 0 }, tail { 0 };
     std::array<std::atomic<std::uint64_t>, numSlots> overflowValues {};
     std::array<std::atomic<std::uint64_t>, numSlots / 64> overflowFlags {};
@@ -205,5 +307,14 @@ private:
     std::array<std::atomic<std::uint32_t>, numSlots> stamps {};
     /** The taker's own: the stamp of the last value of each slot passed on. */
     std::array<std::uint32_t, numSlots> lastTaken {};
+    /** The queue position after the last editor write posted. */
+    std::atomic<std::uint32_t> editsEnd { 0 };
+    /** The queue position up to which the values are in a published sound. */
+    std::atomic<std::uint32_t> publishedHead { 0 };
+    /** The latest editor write of each id and its sub-index, until published. */
+    std::array<std::atomic<std::uint64_t>, numIds> inFlight {};
+    std::array<std::atomic<std::uint8_t>, numIds> inFlightSubIndex {};
+    /** The taker's own: ids of editor writes taken since the last publish. */
+    std::bitset<numIds> editsTaken;
 };
 }

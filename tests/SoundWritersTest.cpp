@@ -161,6 +161,77 @@ std::vector<int> slotsReadBackWrong (MEngine& engine)
     }
     return wrong;
 }
+/** The host slots of the ids. */
+template <size_t numIds>
+std::array<int, numIds> slotsOf (MEngine& engine, const int (&ids)[numIds])
+{
+    std::array<int, numIds> slots {};
+    for (size_t i = 0; i < numIds; ++i)
+        slots[i] = engine.getSlotIndex (ids[i]);
+    return slots;
+}
+
+/** Host threads and the audio thread write the slots of slotOf through
+    setParameter (the audio thread audioWritesPerBlock before each block),
+    this thread through messageWrite (w, value), one write of a slot at a
+    time, until every slot had target writes; this thread runs the timer's
+    work every 64 writes and once at the end. An observer meanwhile counts
+    how often applied (w) went back; the count is returned. */
+template <size_t numWritten, typename MessageWrite, typename Applied>
+long writeFromEveryThread (MEngine& engine, const std::array<int, numWritten>& slotOf, OrderedWrites<numWritten>& writes,
+                           int hostThreads, int audioWritesPerBlock, int target, MessageWrite&& messageWrite, Applied&& applied)
+{
+    auto hostWrite = [&] (int w, float value) { engine.setParameter (slotOf[(size_t) w], value); };
+    std::atomic<bool> stop { false };
+    std::atomic<long> backwards { 0 };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < hostThreads; ++t)
+        threads.emplace_back ([&, t]
+        {
+            for (int i = t; ! stop.load(); ++i)
+                writes.tryWrite (i % (int) numWritten, hostWrite);
+        });
+    threads.emplace_back ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 64);
+        juce::MidiBuffer midi;
+        for (int i = 0; ! stop.load(); ++i)
+        {
+            for (int w = 0; w < audioWritesPerBlock; ++w)
+                writes.tryWrite ((i + w) % (int) numWritten, hostWrite);
+            engine.process (buffer, midi);
+        }
+    });
+    threads.emplace_back ([&]
+    {
+        std::array<float, numWritten> seen {};
+        while (! stop.load())
+            for (size_t w = 0; w < numWritten; ++w)
+            {
+                const float value = applied ((int) w);
+                if (value < seen[w])
+                    backwards.fetch_add (1);
+                seen[w] = value;
+            }
+    });
+
+    for (int i = 0;; ++i)
+    {
+        writes.tryWrite (i % (int) numWritten, messageWrite);
+        if (i % 64 == 0)
+            engine.timerTick();
+        bool enough = true;
+        for (int w = 0; w < (int) numWritten; ++w)
+            enough = enough && writes.writes (w) >= target;
+        if (enough)
+            break;
+    }
+    stop.store (true);
+    for (auto& t : threads)
+        t.join();
+    engine.timerTick();
+    return backwards.load();
+}
 }
 
 TEST (SoundWriters, WhatTheHostReadsBackFollowsEveryChangeOfTheSound)
@@ -555,15 +626,16 @@ TEST (PendingHostValues, TakesInOrderAtMostWhatIsAskedAndKeepsOverflowedValues)
     PendingHostValues pending;
     std::vector<std::pair<int, float>> taken;
     auto take = [&taken] (int slot, float value) { taken.emplace_back (slot, value); };
+    auto noEdit = [] (const PendingHostValues::Edit&) { FAIL() << "an editor write that was never posted"; };
 
     pending.post (5, 0.5f);
     pending.post (2, 0.2f);
     pending.post (5, 0.6f);
-    pending.take (2, take);
+    pending.take (2, take, noEdit);
     EXPECT_EQ (taken, (std::vector<std::pair<int, float>> { { 5, 0.5f }, { 2, 0.2f } }));
     EXPECT_TRUE (pending.any());
     taken.clear();
-    pending.take (PendingHostValues::capacity, take);
+    pending.take (PendingHostValues::capacity, take, noEdit);
     EXPECT_EQ (taken, (std::vector<std::pair<int, float>> { { 5, 0.6f } }));
     EXPECT_FALSE (pending.any());
 
@@ -575,11 +647,38 @@ TEST (PendingHostValues, TakesInOrderAtMostWhatIsAskedAndKeepsOverflowedValues)
     pending.post (9, 1.0f);
     pending.post (9, 2.0f);
     pending.post (3, 3.0f);
-    pending.take (0xffffffffu, take);
+    pending.take (0xffffffffu, take, noEdit);
     ASSERT_EQ (taken.size(), (size_t) PendingHostValues::capacity + 2);
     EXPECT_EQ (taken[PendingHostValues::capacity - 1], std::make_pair (1, (float) PendingHostValues::capacity - 1));
     EXPECT_EQ (taken[PendingHostValues::capacity], std::make_pair (3, 3.0f));
     EXPECT_EQ (taken[PendingHostValues::capacity + 1], std::make_pair (9, 2.0f));
+    EXPECT_FALSE (pending.any());
+}
+
+TEST (PendingHostValues, HostValuesThatFillTheQueueLeaveRoomForEditorWritesWhichKeepTheirPlace)
+{
+    // Host values fill their share of the queue and go beside it; editor
+    // writes still queue, up to their own room, and are taken after the host
+    // values queued before them, ahead of those beside the queue.
+    PendingHostValues pending;
+    std::vector<std::pair<int, float>> taken;
+    auto take = [&taken] (int slot, float value) { taken.emplace_back (slot, value); };
+    auto takeEdit = [&taken] (const PendingHostValues::Edit& edit) { taken.emplace_back (1000 + edit.id, edit.value); };
+
+    for (std::uint32_t i = 0; i < PendingHostValues::capacity; ++i)
+        pending.post (1, (float) i);
+    pending.post (9, 9.0f);
+    for (std::uint32_t i = 0; i < PendingHostValues::editRoom; ++i)
+        EXPECT_TRUE (pending.postEdit (28, 0, (float) i, 0)) << "editor write " << i;
+    EXPECT_FALSE (pending.postEdit (28, 0, -1.0f, 0)) << "past its room";
+    EXPECT_TRUE (pending.editsWait());
+
+    pending.take (0xffffffffu, take, takeEdit);
+    ASSERT_EQ (taken.size(), (size_t) (PendingHostValues::capacity + PendingHostValues::editRoom + 1));
+    EXPECT_EQ (taken[PendingHostValues::capacity - 1], std::make_pair (1, (float) PendingHostValues::capacity - 1));
+    EXPECT_EQ (taken[PendingHostValues::capacity], std::make_pair (1028, 0.0f));
+    EXPECT_EQ (taken.back(), std::make_pair (9, 9.0f));
+    EXPECT_FALSE (pending.editsWait());
     EXPECT_FALSE (pending.any());
 }
 
@@ -599,67 +698,219 @@ TEST (SoundWriters, EverySlotEndsOnItsLastValueWhoeverWroteIt)
     {
         MEngine engine (nullptr);
         engine.prepare (44100.0, 64);
-        std::array<int, (size_t) numWritten> slotOf {};
-        for (int i = 0; i < numWritten; ++i)
-            slotOf[(size_t) i] = engine.getSlotIndex (idsWritten[i]);
+        const auto slotOf = slotsOf (engine, idsWritten);
         auto hostWrite = [&] (int w, float value) { engine.setParameter (slotOf[(size_t) w], value); };
 
+        // This thread is the message thread: it writes as a host does.
         Writes writes;
-        std::atomic<bool> stop { false };
-        std::atomic<long> backwards { 0 };
-        std::vector<std::thread> threads;
-        for (int t = 0; t < hostThreads; ++t)
-            threads.emplace_back ([&, t]
-            {
-                for (int i = t; ! stop.load(); ++i)
-                    writes.tryWrite (i % numWritten, hostWrite);
-            });
-        threads.emplace_back ([&]
-        {
-            juce::AudioBuffer<float> buffer (2, 64);
-            juce::MidiBuffer midi;
-            for (int i = 0; ! stop.load(); ++i)
-            {
-                for (int w = 0; w < 4; ++w)
-                    writes.tryWrite ((i + w) % numWritten, hostWrite);
-                engine.process (buffer, midi);
-            }
-        });
-        threads.emplace_back ([&]
-        {
-            std::array<float, (size_t) numWritten> seen {};
-            while (! stop.load())
-                for (int w = 0; w < numWritten; ++w)
-                {
-                    const float value = engine.getCachedHostValue (slotOf[(size_t) w]);
-                    if (value < seen[(size_t) w])
-                        backwards.fetch_add (1);
-                    seen[(size_t) w] = value;
-                }
-        });
+        const auto backwards = writeFromEveryThread (engine, slotOf, writes, hostThreads, 4, Writes::maxWrites / scale, hostWrite,
+                                                     [&] (int w) { return engine.getCachedHostValue (slotOf[(size_t) w]); });
 
-        // This thread is the message thread: it writes and runs the timer's
-        // work until every slot had all its writes.
-        const int target = Writes::maxWrites / scale;
-        for (int i = 0;; ++i)
-        {
-            writes.tryWrite (i % numWritten, hostWrite);
-            if (i % 64 == 0)
-                engine.timerTick();
-            bool enough = true;
-            for (int w = 0; w < numWritten; ++w)
-                enough = enough && writes.writes (w) >= target;
-            if (enough)
-                break;
-        }
-        stop.store (true);
-        for (auto& t : threads)
-            t.join();
-        engine.timerTick();
-
-        EXPECT_EQ (backwards.load(), 0) << "round " << round;
+        EXPECT_EQ (backwards, 0) << "round " << round;
         for (int w = 0; w < numWritten; ++w)
             EXPECT_EQ (engine.getCachedHostValue (slotOf[(size_t) w]), writes.lastValue (w))
                 << "slot " << slotOf[(size_t) w] << ", round " << round;
+    }
+}
+
+namespace
+{
+/** A call (an editor write, a save) made on a thread of its own while a
+    writer the test holds is inside the gate. Once constructed, the call
+    either returned or waits for the gate. */
+class CallBehindHeldGate
+{
+public:
+    template <typename Call>
+    CallBehindHeldGate (MEngine& engine, Call&& call)
+        : thread ([this, c = std::forward<Call> (call)] { c(); returned.store (true); })
+    {
+        while (! returned.load() && ! engine.isSoundWriterWaiting())
+            std::this_thread::yield();
+    }
+
+    ~CallBehindHeldGate() { join(); }
+
+    bool hasReturned() const { return returned.load(); }
+    void join()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+
+private:
+    std::atomic<bool> returned { false };
+    std::thread thread;
+};
+
+/** The whole state: what two engines given the same writes must agree on. */
+juce::MemoryBlock stateOf (MEngine& engine)
+{
+    juce::MemoryBlock state;
+    engine.saveStateToMemory (state);
+    return state;
+}
+
+/** Listens to one host parameter and keeps the last value it was told of. */
+struct LastValueSent : juce::AudioProcessorParameter::Listener
+{
+    void parameterValueChanged (int, float value) override { last = value; }
+    void parameterGestureChanged (int, bool) override {}
+    float last = -1.0f;
+};
+}
+
+TEST (SoundWriters, AnEditorWriteWhileAnotherWriterIsInsideReturnsAtOnceAndLandsWhenItLeaves)
+{
+    // Whatever the value, the writer inside the gate applies it as it leaves,
+    // as the write would have been with the gate free; until then the editor
+    // reads it back and the host is told of it.
+    struct Case
+    {
+        int id, subIndex;
+        float value;
+    };
+    const Case cases[] = {
+        { P::vcfCutoff, 0, 2500.0f },
+        { P::lfoWave, 0, 2.7f },          // read back as the setter rounds it
+        { P::env2Time, 3, 120.0f },       // a stage that is not the one selected
+        { P::oscLevel, 1, -6.0f },        // the second oscillator
+        { P::vco1Wave, 0, (float) dirac },   // moves the other oscillator too
+        { P::talvFreeze, 0, 1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        MEngine reference (nullptr);
+        reference.setValue (c.id, c.value, c.subIndex);
+
+        GlissaroAudioProcessor processor;
+        auto& engine = processor.getEngine();
+        const int slot = engine.getSlotIndex (c.id);
+        auto* parameter = slot >= 0 ? processor.getParameters()[slot] : nullptr;
+        LastValueSent sent;
+        if (parameter != nullptr)
+            parameter->addListener (&sent);
+        {
+            HeldGate gate (engine);
+            CallBehindHeldGate write (engine, [&] { engine.setValueNotifyingHost (c.id, c.value, c.subIndex); });
+            EXPECT_TRUE (write.hasReturned()) << "id " << c.id << ": the write waits for the writer inside";
+            if (write.hasReturned())
+            {
+                EXPECT_EQ (engine.getValue (c.id, c.subIndex), reference.getValue (c.id, c.subIndex)) << "id " << c.id;
+                if (parameter != nullptr && engine.isParameterAutomatable (slot) && c.subIndex == 0)
+                {
+                    EXPECT_EQ (sent.last, reference.getParameter (slot)) << "id " << c.id;
+                }
+            }
+            gate.release();
+            write.join();
+        }
+        if (parameter != nullptr)
+            parameter->removeListener (&sent);
+        EXPECT_EQ (stateOf (engine), stateOf (reference)) << "id " << c.id;
+        if (slot >= 0)
+        {
+            EXPECT_EQ (engine.getParameter (slot), reference.getParameter (slot)) << "id " << c.id;
+        }
+    }
+}
+
+TEST (SoundWriters, AnEditorWriteMadeBeforeAStateLoadOrAWholeSoundChangeDoesNotLandAfterIt)
+{
+    // The editor's write waits in the queue when the other change comes; the
+    // change starts once the writer inside leaves, before anyone else took
+    // the write.
+    MEngine source (nullptr);
+    source.setValue (P::vcfCutoff, 700.0f, 0);
+    juce::MemoryBlock state;
+    source.saveStateToMemory (state);
+
+    const std::pair<const char*, std::function<void (MEngine&)>> changes[] = {
+        { "state load", [&state] (MEngine& engine) { engine.loadStateFromMemory (state.getData(), (int) state.getSize()); } },
+        { "whole-sound change", [] (MEngine& engine) { engine.changeSound ([] (SoundSettings& sound) { sound.vcf.cutoffHz = 700.0f; }); } },
+    };
+
+    for (const auto& [name, change] : changes)
+    {
+        MEngine engine (nullptr);
+        {
+            HeldGate gate (engine);
+            bool returned = false;
+            {
+                CallBehindHeldGate write (engine, [&] { engine.setValue (P::vcfCutoff, 5000.0f, 0); });
+                returned = write.hasReturned();
+                EXPECT_TRUE (returned) << name << ": the write waits for the writer inside";
+                if (! returned)
+                    gate.release();
+            }
+            std::thread other ([&] { change (engine); });
+            while (returned && ! engine.isSoundWriterWaiting())
+                std::this_thread::yield();
+            gate.release();
+            other.join();
+        }
+        engine.timerTick();
+        EXPECT_EQ (engine.getValue (P::vcfCutoff, 0), 700.0f) << name;
+        EXPECT_EQ (engine.getSound().vcf.cutoffHz, 700.0f) << name;
+    }
+}
+
+TEST (SoundWriters, ASaveAfterAnEditorWriteThatWaitsHoldsIt)
+{
+    MEngine engine (nullptr);
+    juce::MemoryBlock saved;
+    {
+        HeldGate gate (engine);
+        CallBehindHeldGate write (engine, [&] { engine.setValue (P::vcfCutoff, 5000.0f, 0); });
+        EXPECT_TRUE (write.hasReturned());
+        CallBehindHeldGate save (engine, [&] { engine.saveStateToMemory (saved); });
+        gate.release();
+    }
+    MEngine loaded (nullptr);
+    loaded.loadStateFromMemory (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (loaded.getValue (P::vcfCutoff, 0), 5000.0f);
+}
+
+TEST (SoundWriters, EditorAndHostWritesOfASlotLandInTheOrderTheyWereMade)
+{
+    // The message thread writes through the editor's path, host threads and
+    // the audio thread through the host's, the same slots, one write of a
+    // slot at a time, each a larger value: no slot's published value goes
+    // back, and once the writers stop every slot holds its last value. The
+    // host threads keep the gate busy and the queue deep, so editor writes
+    // queue among host values and the audio thread's own.
+    const int idsWritten[] = { P::vcfCutoff, P::vcfResonance, P::vcfModLfo, P::env1Attack, P::lfoLate, P::drive };
+    constexpr int numWritten = (int) std::size (idsWritten);
+    using Writes = OrderedWrites<(size_t) numWritten>;
+    constexpr int hostThreads = 3;
+
+    for (int round = 0; round < 4; ++round)
+    {
+        MEngine engine (nullptr);
+        engine.prepare (44100.0, 64);
+        const auto slotOf = slotsOf (engine, idsWritten);
+        auto engineValueOf = [&] (int w, float value)
+        {
+            const auto& s = engine.getSlot (slotOf[(size_t) w]);
+            return (float) denormaliseValue (s.minimum, s.maximum, s.curve, value);
+        };
+
+        // This thread is the editor's: it reads back each value it writes.
+        Writes writes;
+        int notReadBack = 0;
+        const auto backwards = writeFromEveryThread (engine, slotOf, writes, hostThreads, 2, Writes::maxWrites / 3 / scale,
+                                                     [&] (int w, float value)
+        {
+            engine.setValue (idsWritten[w], engineValueOf (w, value), 0);
+            if (engine.getValue (idsWritten[w], 0) != engineValueOf (w, value))
+                ++notReadBack;
+        }, [&] (int w) { return engine.getParameter (slotOf[(size_t) w]); });
+
+        EXPECT_EQ (backwards, 0) << "round " << round;
+        EXPECT_EQ (notReadBack, 0) << "the editor read back another value than it wrote, round " << round;
+        for (int w = 0; w < numWritten; ++w)
+            EXPECT_EQ (engine.getValue (idsWritten[w], 0), engineValueOf (w, writes.lastValue (w)))
+                << "id " << idsWritten[w] << ", round " << round;
     }
 }
