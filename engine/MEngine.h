@@ -510,8 +510,8 @@ private:
     /** Whether an editor write of the id with this sub-index changes what the
         id's host slot holds in the sound. */
     static bool landsOnHostSlot (const SoundSettings& sound, int id, int subIndex) noexcept;
-    /** For a reader that may wait (a save): the editor's writes left for
-        the writer inside are published first. */
+    /** For a save: the editor's writes left for the writer inside are
+        published first (not on the audio thread, which never waits). */
     void settleEditorWrites();
     /** Any thread, never waiting: the waiting host values and tempo change
         are applied now when the gate is free, else by the writer inside (on

@@ -176,7 +176,9 @@ void MEngine::takeEarlierWrites (WriteEffects& effects, std::vector<std::pair<in
 
 void MEngine::settleEditorWrites()
 {
-    if (pendingHostValues.editsWait())
+    // A host that saves on its audio thread gets what is published: that
+    // thread never waits for the gate.
+    if (pendingHostValues.editsWait() && ! isAudioThread())
         editDraft ([] (SoundSnapshot&, WriteEffects&) {}, WaitingValues::before, EditedSlots::marked);
 }
 

@@ -544,7 +544,7 @@ TEST (SoundWriters, AWaiterWhoseThreadIsNotRunningKeepsItsTurn)
     {
         cpu_set_t set;
         CPU_ZERO (&set);
-        CPU_SET (processor, &set);
+        CPU_SET ((size_t) processor, &set);
         pthread_setaffinity_np (pthread_self(), sizeof (set), &set);
     };
 
