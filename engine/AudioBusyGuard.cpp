@@ -120,9 +120,7 @@ void AudioBusyGuard::raise() noexcept
 void AudioBusyGuard::waitForSilence() noexcept
 {
     using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
-    const auto blockDeadline = start + std::chrono::milliseconds (maxWaitMilliseconds);
-    const auto fadeDeadline = start + std::chrono::milliseconds (maxFadeWaitMilliseconds);
+    const auto fadeDeadline = Clock::now() + std::chrono::milliseconds (maxFadeWaitMilliseconds);
 
     // A fade given up before, with no block since, is not waited for again:
     // the audio has stopped, and the first block that comes is silent.
@@ -135,7 +133,6 @@ void AudioBusyGuard::waitForSilence() noexcept
             awaitFade = false;
             fadeGivenUpAt = blocksEntered.load();
         }
-        const bool timedOut = blocksInFlight.load() != 0 && now >= blockDeadline;
         if (blocksInFlight.load() == 0 && (! awaitFade || outputSilent.load()))
         {
             // From here on every block that enters is silent (a fade given up
@@ -145,8 +142,6 @@ void AudioBusyGuard::waitForSilence() noexcept
             if (blocksInFlight.load() == 0)
                 return;
         }
-        if (timedOut)
-            return;
     }
 }
 

@@ -13,7 +13,7 @@ namespace talvora
     Reconfigurations take turns: one runs at a time, whichever thread asks, and
     one started inside another on the same thread joins it. The audio thread
     announces each block before it checks the busy count, and a reconfiguration
-    raises the count and then waits (bounded) until no block is in flight. With
+    raises the count and then waits until no block is in flight. With
     sequentially consistent atomics one of the two always sees the other, so no
     block can be past the check while a reconfiguration runs.
 
@@ -61,10 +61,11 @@ public:
     /** How often the busy count was raised (for diagnostics and tests). */
     int getRaiseCount() const noexcept { return raises.load(); }
 
-    /** The longest time raise() waits for a block to finish. */
-    static constexpr int maxWaitMilliseconds = 2000;
     /** The longest time raise() waits for the fade out: when no block comes
-        (the host stopped calling), the reconfiguration goes ahead after it. */
+        (the host stopped calling), the reconfiguration goes ahead after it.
+        A block already in flight is always waited for, however long a busy
+        machine keeps its thread from running: a block never waits for
+        another thread, so it always ends, and nothing may change under it. */
     static constexpr int maxFadeWaitMilliseconds = 100;
 
 private:

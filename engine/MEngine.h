@@ -271,13 +271,17 @@ public:
 
     /** Told, in call order, of every editor write and every re-render request
         to the render pool, so the editor's tests can see what a control asked
-        for. Tests only: null in the product. Called on the calling thread. */
+        for, and of the exchanges of finished renders, so a test can hold one
+        half done. Tests only: null in the product. Called on the calling thread. */
     struct TestObserver
     {
         virtual ~TestObserver() = default;
         virtual void valueSetNotifyingHost (int id, float value, int subIndex) = 0;
         virtual void renderRequested (bool continuousChange) = 0;
         virtual void renderAllRequested() = 0;
+        /** The audio thread has claimed the key's finished render and is
+            about to exchange it in. */
+        virtual void renderClaimed (int /*key*/) {}
     };
     std::atomic<TestObserver*> testObserver { nullptr };
     void beginParameterGesture (int slot);

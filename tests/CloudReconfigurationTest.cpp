@@ -202,6 +202,69 @@ TEST (CloudReconfiguration, HostStateLoadsBesideEditorWritesAndNotes)
     EXPECT_TRUE (engine.talvoraActive.load());
 }
 
+// With the clouds off a reset redoes only the renders, and the audio plays on
+// beside it. A note that is swapping its key's finished render in at that
+// moment keeps it: the reset leaves the cloud that has just become playable
+// alone, and resets what the exchange brings back to the render row.
+TEST (CloudReconfiguration, AResetWithTheCloudsOffLeavesARenderBeingSwappedInAlone)
+{
+    constexpr int key = 60;
+    struct HoldTheExchange : MEngine::TestObserver
+    {
+        std::atomic<bool> claimed { false }, resetDone { false };
+        void valueSetNotifyingHost (int, float, int) override {}
+        void renderRequested (bool) override {}
+        void renderAllRequested() override {}
+        void renderClaimed (int k) override
+        {
+            if (k != key || claimed.exchange (true))
+                return;
+            // Far more turns than a reset takes when nothing holds it back.
+            for (int i = 0; i < 200000 && ! resetDone.load(); ++i)
+                std::this_thread::yield();
+        }
+    } observer;
+
+    GlissaroAudioProcessor processor;
+    auto& engine = processor.getEngine();
+    useSmallClouds (engine, false);
+    processor.prepareToPlay (44100.0, 64);
+    auto& pool = engine.getPool();
+    engine.testObserver.store (&observer);
+
+    // The scheduler renders a finished cloud nobody swapped in again, so the
+    // note may come too late for one render: it tries with the next.
+    for (int attempt = 0; attempt < 100 && ! observer.claimed.load(); ++attempt)
+    {
+        observer.resetDone.store (false);
+        pool.requestRenderAll();
+        for (int i = 0; i < 1000000 && pool.getCloud (1, key)->jobState.load() != MTalvora::rendered; ++i)
+            std::this_thread::yield();
+        std::atomic<bool> played { false };
+        std::thread audio ([&]
+        {
+            juce::AudioBuffer<float> buffer (2, 64);
+            juce::MidiBuffer midi;
+            midi.addEvent (juce::MidiMessage::noteOn (1, key, (juce::uint8) 100), 0);
+            midi.addEvent (juce::MidiMessage::noteOff (1, key), 32);
+            processor.processBlock (buffer, midi);
+            played.store (true);
+        });
+        while (! observer.claimed.load() && ! played.load())
+            std::this_thread::yield();
+        if (observer.claimed.load())
+            engine.resetTalvoras();
+        observer.resetDone.store (true);
+        audio.join();
+    }
+    engine.testObserver.store (nullptr);
+
+    ASSERT_TRUE (observer.claimed.load()) << "no render was swapped in";
+    const auto* playable = pool.getCloud (0, key);
+    ASSERT_NE (playable, nullptr);
+    EXPECT_TRUE (playable->holdsRender.load()) << "the render swapped in was reset under the note";
+}
+
 // While one thread reconfigures, a reconfiguration asked for on another waits
 // for its turn, whatever it is.
 TEST (CloudReconfiguration, EachWaitsForTheOneUnderWay)

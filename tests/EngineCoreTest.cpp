@@ -529,6 +529,11 @@ TEST (EngineBusy, ReleasingResourcesWaitsForTheRunningBlock)
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
     }
     EXPECT_TRUE (sawBusy) << "the voices were stopped without the busy guard";
+    // However long the block takes (a busy machine may keep its thread from
+    // running for seconds), nothing changes under it.
+    for (int i = 0; i < 2500 && sawBusy && ! released.load(); ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    EXPECT_FALSE (released.load()) << "released beside a running block";
     EXPECT_EQ (engine.getVoiceManager().getNumSoundingVoices(), sawBusy ? 1 : 0) << "stopped under a running block";
     engine.busy.exitBlock();
     host.join();

@@ -80,7 +80,7 @@ void MTalvoraPool::resetAll (bool playable)
     waitForAllLocked (true);
     for (int key = 0; key < numKeys; ++key)
     {
-        if (auto* rendering = clouds[1][(size_t) key].load())
+        if (auto* rendering = settledRenderingCloud (key))
             rendering->reset();
 
         // A voice still copying blocks reads the playable cloud's stores, which
@@ -89,6 +89,25 @@ void MTalvoraPool::resetAll (bool playable)
         auto* current = clouds[0][(size_t) key].load();
         if (playable && current != nullptr && ! isVoiceCopying (key))
             current->reset();
+    }
+}
+
+MTalvora* MTalvoraPool::settledRenderingCloud (int key) const noexcept
+{
+    // With the clouds off a reset lets the audio run on, and a note may be
+    // swapping a finished render in at this moment: claimed, that cloud is
+    // the key's playable one, although the exchange has not moved it yet. What
+    // the exchange leaves in the render row is reset instead, once the old
+    // playable cloud it brings along is marked idle (a few steps on the audio
+    // thread, which never waits). Nothing becomes rendered meanwhile: the
+    // caller holds the scheduler's lock and has drained the worker.
+    for (int spins = 0;; ++spins)
+    {
+        auto* cloud = clouds[1][(size_t) key].load();
+        if (cloud == nullptr || cloud->jobState.load() != MTalvora::current)
+            return cloud;
+        if (spins > 64)
+            std::this_thread::yield();
     }
 }
 
@@ -402,6 +421,8 @@ bool MTalvoraPool::swap (int key) noexcept
     int expected = MTalvora::rendered;
     if (! next->jobState.compare_exchange_strong (expected, MTalvora::current))
         return false;
+    if (auto* observer = engine.testObserver.load())
+        observer->renderClaimed (key);
 
     const int carried = next->renderRequests.exchange (0);
     auto* old = clouds[0][(size_t) key].exchange (next);

@@ -149,6 +149,9 @@ private:
         cloud is idle now. */
     bool dequeue (MTalvora& cloud, RunningRender running, Rendered rendered);
     void waitForAllLocked (bool discardRendered);
+    /** The key's render-row cloud, once no exchange is under way on it (under
+        the scheduler's lock, with the worker drained). */
+    MTalvora* settledRenderingCloud (int key) const noexcept;
     /** A queued cloud the worker dropped unrun (its stop flag was set) is idle. */
     void settleDroppedJob (MTalvora& cloud);
     bool isVoiceCopying (int key) const noexcept;
