@@ -18,12 +18,38 @@
 #include "engine/parameters/ParameterId.h"
 #include "engine/parameters/UnitCurve.h"
 
+#include <bitset>
+#include <cstdint>
 #include <thread>
 
 namespace talvora
 {
 namespace
 {
+/** The position of the lowest set bit of a word that is not zero. */
+int lowestSetBit (std::uint64_t bits) noexcept
+{
+    // The lowest bit alone, times a de Bruijn sequence, puts a different
+    // pattern in the top six bits for each position.
+    static constexpr std::uint8_t positions[64] = {
+        0, 1, 48, 2, 57, 49, 28, 3, 61, 58, 50, 42, 38, 29, 17, 4, 62, 55, 59, 36, 53, 51, 43, 22, 45, 39, 33, 30, 24, 18, 12, 5,
+        63, 47, 56, 27, 60, 41, 37, 16, 54, 35, 52, 21, 44, 32, 23, 11, 46, 26, 40, 15, 34, 20, 31, 10, 25, 14, 19, 9, 13, 8, 7, 6
+    };
+    return positions[((bits & (~bits + 1)) * 0x03f79d71b4cb0a89ull) >> 58];
+}
+
+/** Calls visit (index) for the set bits only, lowest first. */
+template <size_t numBits, typename Visit>
+void forEachSetBit (const std::bitset<numBits>& set, Visit&& visit)
+{
+    static const std::bitset<numBits> lowWord (~0ull);
+    for (size_t word = 0; word * 64 < numBits; ++word)
+    {
+        for (auto bits = (std::uint64_t) ((set >> (64 * word)) & lowWord).to_ullong(); bits != 0; bits &= bits - 1)
+            visit ((int) (64 * word) + lowestSetBit (bits));
+    }
+}
+
 /** Copies the audio thread tries before it keeps the copy it has for a block. */
 constexpr int audioReadAttempts = 4;
 /** The most waiting values of other threads the audio thread applies at the
@@ -97,16 +123,16 @@ void MEngine::updatePublishedHostValues() noexcept
     staleHostSlots.reset();
     const auto& sound = soundDraft.sound;
     // Only the set bits are visited: a single write marks one slot or a few.
-    for (auto slot = stale._Find_first(); slot < stale.size(); slot = stale._Find_next (slot))
+    forEachSetBit (stale, [this, &sound] (int slot)
     {
-        const auto& s = slots[slot];
+        const auto& s = slots[(size_t) slot];
         const float value = readValue (sound, s.parameterId, getHostSubIndex (sound, s.parameterId));
         if (value == publishedEngineValues[(size_t) slot])
-            continue;
+            return;
         publishedEngineValues[(size_t) slot] = value;
         publishedHostValues[(size_t) slot].store ((float) normaliseValue (s.minimum, s.maximum, s.curve, value),
                                                   std::memory_order_relaxed);
-    }
+    });
 }
 
 void MEngine::finishTaking (bool changed) noexcept
