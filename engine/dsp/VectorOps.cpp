@@ -3,6 +3,7 @@
 #include "engine/dsp/VectorOpsKernels.h"
 #include "engine/dsp/WideVectorPath.h"
 
+#include <cmath>
 #include <atomic>
 
 #if TALVORA_HAS_SSE2_PATH && defined(_MSC_VER) && ! defined(__clang__)
@@ -136,6 +137,18 @@ void copyNoteToFrequency (float* dst, const float* src)
     scale (dst, 8.175799f);
 }
 
+namespace
+{
+    /** A smoothing state this close to zero is zero: one settling on zero
+        would otherwise end in the denormal range and stay there (the
+        smallest denormal times the coefficient rounds back to itself), and
+        every later sample would cost many times a normal one. */
+    float flushedState (float s) noexcept
+    {
+        return std::abs (s) < 1.0e-20f ? 0.0f : s;
+    }
+}
+
 void smooth (float& state, float* buffer, float coefficient)
 {
     const float rest = 1.0f - coefficient;
@@ -147,7 +160,7 @@ void smooth (float& state, float* buffer, float coefficient)
         buffer[i] = s;
     }
 
-    state = s;
+    state = flushedState (s);
 }
 
 void smoothPair (float& stateA, float* bufferA, float& stateB, float* bufferB, float coefficient)
@@ -165,8 +178,8 @@ void smoothPair (float& stateA, float* bufferA, float& stateB, float* bufferB, f
         bufferB[i] = b;
     }
 
-    stateA = a;
-    stateB = b;
+    stateA = flushedState (a);
+    stateB = flushedState (b);
 }
 }
 }

@@ -42,7 +42,7 @@ namespace VectorOps
     void copyNoteToFrequency (float* dst, const float* src);
 
     /** One-pole smoothing in place: state = c * state + (1 - c) * buffer[i],
-        then buffer[i] = state. */
+        then buffer[i] = state. A state left within 1e-20 of zero is zero. */
     void smooth (float& state, float* buffer, float coefficient);
     /** smooth on two separate blocks at once, with the same results. */
     void smoothPair (float& stateA, float* bufferA, float& stateB, float* bufferB, float coefficient);

@@ -268,6 +268,33 @@ TEST (VectorOps, SmoothIsAOnePoleLowPassCarryingItsState)
     EXPECT_EQ (block[0], 3.0f);
 }
 
+// A smoothing that settles on zero (a shape or a drive turned down) ends at
+// zero. Left alone it would stop in the denormal range for good, where every
+// sample costs many times a normal one, in every voice that holds a note.
+TEST (VectorOps, ASmoothingThatSettlesOnZeroEndsAtZeroWithoutDenormals)
+{
+    for (const float coefficient : { 0.9f, 0.995f, 0.9999f })
+    {
+        SCOPED_TRACE (coefficient);
+        std::array<float, n> zeros {}, otherZeros {};
+        float state = 1.0f, pairA = -1.0f, pairB = 0.5f;
+        int denormalStates = 0;
+        for (int block = 0; block < 40000; ++block)
+        {
+            zeros.fill (0.0f);
+            otherZeros.fill (0.0f);
+            VectorOps::smooth (state, zeros.data(), coefficient);
+            VectorOps::smoothPair (pairA, zeros.data(), pairB, otherZeros.data(), coefficient);
+            for (const float s : { state, pairA, pairB })
+                denormalStates += s != 0.0f && std::abs (s) < std::numeric_limits<float>::min() ? 1 : 0;
+        }
+        EXPECT_EQ (denormalStates, 0);
+        EXPECT_EQ (state, 0.0f);
+        EXPECT_EQ (pairA, 0.0f);
+        EXPECT_EQ (pairB, 0.0f);
+    }
+}
+
 TEST (VectorOps, SmoothPairEqualsTwoSmooths)
 {
     // Two different blocks and states, so a mix-up of the pair shows.
