@@ -148,11 +148,16 @@ void MEngine::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
     noteAudioThread();
     const bool offline = isRenderingOffline();
     renderingOffline.store (offline);
-    // An offline render is the same every time: it carries out the cloud
-    // reset that host automation asked for itself, at this point of the
-    // audio (after this block has faded out), and waits for the clouds.
-    const bool resetDue = offline && talvoraResetPending.load();
+    // An offline render is the same every time. The values this thread wrote
+    // before the block are applied first (the timer may have taken them
+    // already, or not), so the block's renders and the cloud reset they ask
+    // for never depend on when the timer ran. The render carries out that
+    // reset itself, at this point of the audio (after this block has faded
+    // out), and waits for the clouds.
     const auto waitsBegin = offline ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
+    if (offline)
+        applyAudioThreadValues();
+    const bool resetDue = offline && talvoraResetPending.load();
     if (offline)
         waitForOfflineClouds (midi);
 

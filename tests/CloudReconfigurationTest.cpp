@@ -512,8 +512,9 @@ namespace
 {
 /** Two seconds offline at 48 kHz in 256-sample blocks: a note, Freeze on and
     off by host automation mid-note, a second note; the engine's timer runs on
-    its own thread as the message thread's would. */
-std::vector<float> renderOffline (int sleepPerBlockMs, int busyThreads)
+    its own thread as the message thread's would. tickAfterWrites: the timer
+    also comes between each automation write and its block. */
+std::vector<float> renderOffline (int sleepPerBlockMs, int busyThreads, bool tickAfterWrites = false)
 {
     FullAutomationScope fullAutomation (true);
     GlissaroAudioProcessor processor;
@@ -550,7 +551,11 @@ std::vector<float> renderOffline (int sleepPerBlockMs, int busyThreads)
         if (block == 190)
             midi.addEvent (juce::MidiMessage::noteOn (1, 67, (juce::uint8) 100), 3);
         if (block == 100 || block == 250)
+        {
             freeze->setValue (block == 100 ? 1.0f : 0.0f);
+            if (tickAfterWrites)
+                engine.timerTick();
+        }
         processor.processBlock (buffer, midi);
         for (int ch = 0; ch < 2; ++ch)
             out.insert (out.end(), buffer.getReadPointer (ch), buffer.getReadPointer (ch) + 256);
@@ -573,11 +578,18 @@ std::vector<float> renderOffline (int sleepPerBlockMs, int busyThreads)
 TEST (CloudReconfiguration, OfflineRendersOfAFreezeSwitchAreIdentical)
 {
     const auto slow = renderOffline (15, 0);
-    const auto loaded = renderOffline (0, (int) std::max (2u, std::thread::hardware_concurrency()));
-    ASSERT_EQ (slow.size(), loaded.size());
-
-    const auto difference = test::compareSamples (slow, loaded);
-    EXPECT_EQ (difference.count, 0u) << "first at block " << difference.first / 512;
+    const struct { const char* what; std::vector<float> render; } others[] = {
+        { "loaded", renderOffline (0, (int) std::max (2u, std::thread::hardware_concurrency())) },
+        // The timer takes the value the audio thread wrote before the block starts.
+        { "timer between write and block", renderOffline (0, 0, true) },
+    };
+    for (const auto& other : others)
+    {
+        SCOPED_TRACE (other.what);
+        ASSERT_EQ (slow.size(), other.render.size());
+        const auto difference = test::compareSamples (slow, other.render);
+        EXPECT_EQ (difference.count, 0u) << "first at block " << difference.first / 512;
+    }
 
     // From the first note on, every block sounds (left channel of each block).
     int silentBlocks = 0;
