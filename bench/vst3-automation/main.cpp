@@ -2,6 +2,9 @@
 // the plug-in loaded with JUCE's hosting classes, 16 held notes of the
 // initial sound, and before every 64-sample block every one of the 128
 // slots moved a little (the wrapper reads each slot back as it writes it).
+// Measured twice: with the host's transport stopped (JUCE's wrapper then
+// writes each slot from its controller as well as from the block) and
+// rolling, as when a host plays its automation lanes.
 // Prints the time of a block with and without the moves, by the clock and
 // in the audio thread's own CPU time (which a busy machine's other work does
 // not inflate; the writes' share of it apart), and how many blocks came out
@@ -63,8 +66,33 @@ double median (std::vector<double> values)
     return values[values.size() / 2];
 }
 
-Figures measure (juce::AudioPluginInstance& instance)
+/** A host transport that rolls at 120 bpm from the start, or stands still. */
+class Transport : public juce::AudioPlayHead
 {
+public:
+    explicit Transport (bool rollingNow) : rolling (rollingNow) {}
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying (rolling);
+        info.setBpm (120.0);
+        info.setTimeInSamples (samples);
+        info.setTimeInSeconds ((double) samples / rate);
+        return info;
+    }
+
+    void advance (int numSamples) { samples += rolling ? numSamples : 0; }
+
+private:
+    const bool rolling;
+    juce::int64 samples = 0;
+};
+
+Figures measure (juce::AudioPluginInstance& instance, bool rolling)
+{
+    Transport transport (rolling);
+    instance.setPlayHead (&transport);
     instance.setPlayConfigDetails (0, 2, rate, blockSize);
     instance.prepareToPlay (rate, blockSize);
     juce::AudioBuffer<float> buffer (2, blockSize);
@@ -114,6 +142,7 @@ Figures measure (juce::AudioPluginInstance& instance)
                 movesCpu += threadCpuMicros() - movesStart;
             buffer.clear();
             instance.processBlock (buffer, midi);
+            transport.advance (blockSize);
             if (buffer.getMagnitude (0, blockSize) == 0.0f)
                 ++figures.silentBlocks;
         }
@@ -139,6 +168,7 @@ Figures measure (juce::AudioPluginInstance& instance)
     figures.automatedCpuMicros = median (automatedCpu);
     figures.movesCpuMicros = median (movesCpu);
     instance.releaseResources();
+    instance.setPlayHead (nullptr);
     return figures;
 }
 
@@ -178,24 +208,27 @@ int main (int argc, char** argv)
 
     for (int arg = 2; arg < argc; ++arg)
     {
-        juce::String error;
-        auto instance = format.createInstanceFromDescription (*types[0], rate, blockSize, error);
-        if (instance == nullptr)
+        for (const bool rolling : { false, true })
         {
-            std::fprintf (stderr, "cannot create the plug-in: %s\n", error.toRawUTF8());
-            return 1;
+            juce::String error;
+            auto instance = format.createInstanceFromDescription (*types[0], rate, blockSize, error);
+            if (instance == nullptr)
+            {
+                std::fprintf (stderr, "cannot create the plug-in: %s\n", error.toRawUTF8());
+                return 1;
+            }
+            if (! loadState (*instance, juce::File::getCurrentWorkingDirectory().getChildFile (argv[arg])))
+            {
+                std::fprintf (stderr, "cannot read %s\n", argv[arg]);
+                return 1;
+            }
+            const auto f = measure (*instance, rolling);
+            std::printf ("%s, transport %s: plain block %.2f us, every slot moved %.2f us, ratio %.2f; "
+                         "CPU time %.2f us against %.2f us (the writes %.2f us), ratio %.2f; silent blocks %d\n",
+                         argv[arg], rolling ? "rolling" : "stopped", f.plainMicros, f.automatedMicros, f.automatedMicros / f.plainMicros,
+                         f.plainCpuMicros, f.automatedCpuMicros, f.movesCpuMicros, f.automatedCpuMicros / f.plainCpuMicros,
+                         f.silentBlocks);
         }
-        if (! loadState (*instance, juce::File::getCurrentWorkingDirectory().getChildFile (argv[arg])))
-        {
-            std::fprintf (stderr, "cannot read %s\n", argv[arg]);
-            return 1;
-        }
-        const auto f = measure (*instance);
-        std::printf ("%s: plain block %.2f us, every slot moved %.2f us, ratio %.2f; "
-                     "CPU time %.2f us against %.2f us (the writes %.2f us), ratio %.2f; silent blocks %d\n",
-                     argv[arg], f.plainMicros, f.automatedMicros, f.automatedMicros / f.plainMicros,
-                     f.plainCpuMicros, f.automatedCpuMicros, f.movesCpuMicros, f.automatedCpuMicros / f.plainCpuMicros,
-                     f.silentBlocks);
     }
     return 0;
 }
