@@ -109,7 +109,7 @@ void MEngine::setParameter (int slot, float value)
     if (isAudioThread())
     {
         const auto position = audioValues.getEnd();
-        if (audioValues.add (slot, value, pendingHostValues.stampLatest (slot)))
+        if (audioValues.add (slot, value, pendingHostValues.stampLatestFromRun (slot)))
         {
             audioValuePositions[(size_t) slot] = position;
             return;

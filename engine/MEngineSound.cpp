@@ -271,8 +271,7 @@ void MEngine::runEffects (const WriteEffects& effects)
 
     if (effects.continuousRenders > 0)
     {
-        for (int i = 0; i < effects.continuousRenders; ++i)
-            pool->requestRender (true);
+        pool->requestRender (true, effects.continuousRenders);
         stampRenderChange();
     }
 

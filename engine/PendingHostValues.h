@@ -134,6 +134,22 @@ public:
     /** A stamp newer than every value of the slot posted so far. */
     std::uint32_t stampLatest (int slot) noexcept { return stamps[(size_t) slot].fetch_add (1) + 1; }
 
+    /** stampLatest for one thread that stamps many values (the audio thread,
+        which writes every slot a host automates before each block): it
+        takes a run of stamps at once and hands them out while no other
+        thread has stamped a value of the slot since, which a plain load
+        tells. Each of them is then newer than every value posted before it,
+        and every later post's is newer still. Only one thread may call it. */
+    std::uint32_t stampLatestFromRun (int slot) noexcept
+    {
+        auto& run = stampRuns[(size_t) slot];
+        if (run.next != run.end && stamps[(size_t) slot].load() == run.end)
+            return ++run.next;
+        run.next = stamps[(size_t) slot].fetch_add (stampRunLength) + 1;
+        run.end = run.next + stampRunLength - 1;
+        return run.next;
+    }
+
     /** Inside the gate: a value of the slot with this stamp is applied
         without waiting here, unless a newer one was (false then); what waits
         of that slot from before it is dropped. */
@@ -305,6 +321,14 @@ private:
     std::array<std::atomic<std::uint64_t>, numSlots / 64> overflowFlags {};
     /** The count of posts of each slot: the stamp of its latest value. */
     std::array<std::atomic<std::uint32_t>, numSlots> stamps {};
+    /** stampLatestFromRun's caller's own: the last stamp of each slot's run
+        handed out, and the run's last. */
+    struct StampRun
+    {
+        std::uint32_t next = 0, end = 0;
+    };
+    static constexpr std::uint32_t stampRunLength = 64;
+    std::array<StampRun, numSlots> stampRuns {};
     /** The taker's own: the stamp of the last value of each slot passed on. */
     std::array<std::uint32_t, numSlots> lastTaken {};
     /** The queue position after the last editor write posted. */

@@ -26,6 +26,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -653,6 +654,30 @@ TEST (PendingHostValues, TakesInOrderAtMostWhatIsAskedAndKeepsOverflowedValues)
     EXPECT_EQ (taken[PendingHostValues::capacity], std::make_pair (3, 3.0f));
     EXPECT_EQ (taken[PendingHostValues::capacity + 1], std::make_pair (9, 2.0f));
     EXPECT_FALSE (pending.any());
+}
+
+TEST (PendingHostValues, StampsFromTheAudioThreadsRunKeepTheOrderOfEveryPost)
+{
+    // 'a' stamps as the audio thread does, from its run; 'o' as any other
+    // thread. Each stamp must be newer than every one taken before it, of
+    // either kind, and an older one must never pass after a newer.
+    const std::string longRuns = std::string (70, 'a') + "o" + std::string (70, 'a');
+    for (const std::string& sequence : { std::string ("aaaa"), std::string ("aoa"), std::string ("oaoa"), std::string ("aooaa"), longRuns })
+    {
+        PendingHostValues pending;
+        constexpr int slot = 7;
+        std::uint32_t previous = 0;
+        for (const char kind : sequence)
+        {
+            const auto stamp = kind == 'a' ? pending.stampLatestFromRun (slot) : pending.stampLatest (slot);
+            EXPECT_TRUE (pending.markApplied (slot, stamp)) << sequence;
+            if (previous != 0)
+                EXPECT_FALSE (pending.isNewest (slot, previous)) << sequence;
+            previous = stamp;
+            // Another slot's stamps leave this slot's run alone.
+            pending.stampLatest (slot + 1);
+        }
+    }
 }
 
 TEST (PendingHostValues, HostValuesThatFillTheQueueLeaveRoomForEditorWritesWhichKeepTheirPlace)

@@ -37,8 +37,9 @@ constexpr int numSlots = 128;
 
 struct Figures
 {
-    double plainMicros = 0.0, automatedMicros = 0.0;
-    double plainCpuMicros = 0.0, automatedCpuMicros = 0.0;
+    /** Plain blocks of the initial sound and of the sound as moved. */
+    double plainMicros = 0.0, movedMicros = 0.0, automatedMicros = 0.0;
+    double plainCpuMicros = 0.0, movedCpuMicros = 0.0, automatedCpuMicros = 0.0;
     /** CPU time of the 128 writes alone (the host's parameter objects, the
         wrapper's controller and the plug-in's own write), before the block. */
     double movesCpuMicros = 0.0;
@@ -115,6 +116,23 @@ Figures measure (juce::AudioPluginInstance& instance, bool rolling)
     for (int slot = 0; slot < numSlots; ++slot)
         held.push_back (parameters[slot]->getValue());
 
+    // Moving a depth off zero makes the voices compute what the initial
+    // sound leaves idle (a depth read from the LFO or Env-2 turns them on),
+    // so the plain block is timed twice: on the initial sound, and on the
+    // sound as moved (every slot set once to the middle of its moves). The
+    // second is the same sound the automated blocks play, without the writes.
+    auto moveAll = [&] (int block)
+    {
+        for (int slot = 0; slot < numSlots; ++slot)
+        {
+            // A move of a few thousandths around the value held, which
+            // never crosses a switch's or a selector's threshold.
+            const float base = held[(size_t) slot];
+            const float move = block < 0 ? 0.00175f : 0.0005f * (float) ((block + slot) % 8);
+            parameters[slot]->setValue (base > 0.5f ? base - move : base + move);
+        }
+    };
+
     Figures figures;
     auto run = [&] (bool automate)
     {
@@ -130,14 +148,7 @@ Figures measure (juce::AudioPluginInstance& instance, bool rolling)
             const bool timeMoves = automate && block % writesTimedEvery == 0;
             const double movesStart = timeMoves ? threadCpuMicros() : 0.0;
             if (automate)
-                for (int slot = 0; slot < numSlots; ++slot)
-                {
-                    // A move of a few thousandths around the value held, which
-                    // never crosses a switch's or a selector's threshold.
-                    const float base = held[(size_t) slot];
-                    const float move = 0.0005f * (float) ((block + slot) % 8);
-                    parameters[slot]->setValue (base > 0.5f ? base - move : base + move);
-                }
+                moveAll (block);
             if (timeMoves)
                 movesCpu += threadCpuMicros() - movesStart;
             buffer.clear();
@@ -151,20 +162,40 @@ Figures measure (juce::AudioPluginInstance& instance, bool rolling)
         return Round { elapsed.count() / timedBlocks, cpu / timedBlocks, movesCpu / (timedBlocks / writesTimedEvery) };
     };
 
-    std::vector<double> plain, automated, plainCpu, automatedCpu, movesCpu;
+    auto settle = [&]
+    {
+        for (int i = 0; i < 8; ++i)
+        {
+            buffer.clear();
+            instance.processBlock (buffer, midi);
+            transport.advance (blockSize);
+        }
+    };
+
+    std::vector<double> plain, moved, automated, plainCpu, movedCpu, automatedCpu, movesCpu;
     for (int r = 0; r < rounds; ++r)
     {
+        for (int slot = 0; slot < numSlots; ++slot)
+            parameters[slot]->setValue (held[(size_t) slot]);
+        settle();
         const auto p = run (false);
+        moveAll (-1);
+        settle();
+        const auto m = run (false);
         const auto a = run (true);
         plain.push_back (p.micros);
         plainCpu.push_back (p.cpuMicros);
+        moved.push_back (m.micros);
+        movedCpu.push_back (m.cpuMicros);
         automated.push_back (a.micros);
         automatedCpu.push_back (a.cpuMicros);
         movesCpu.push_back (a.movesCpuMicros);
     }
     figures.plainMicros = median (plain);
+    figures.movedMicros = median (moved);
     figures.automatedMicros = median (automated);
     figures.plainCpuMicros = median (plainCpu);
+    figures.movedCpuMicros = median (movedCpu);
     figures.automatedCpuMicros = median (automatedCpu);
     figures.movesCpuMicros = median (movesCpu);
     instance.releaseResources();
@@ -223,10 +254,13 @@ int main (int argc, char** argv)
                 return 1;
             }
             const auto f = measure (*instance, rolling);
-            std::printf ("%s, transport %s: plain block %.2f us, every slot moved %.2f us, ratio %.2f; "
-                         "CPU time %.2f us against %.2f us (the writes %.2f us), ratio %.2f; silent blocks %d\n",
-                         argv[arg], rolling ? "rolling" : "stopped", f.plainMicros, f.automatedMicros, f.automatedMicros / f.plainMicros,
-                         f.plainCpuMicros, f.automatedCpuMicros, f.movesCpuMicros, f.automatedCpuMicros / f.plainCpuMicros,
+            std::printf ("%s, transport %s: plain block %.2f us (%.2f us as moved), every slot moved %.2f us, "
+                         "ratio %.2f (%.2f to the initial sound); CPU time %.2f us (%.2f us as moved) against %.2f us "
+                         "(the writes %.2f us), ratio %.2f (%.2f); silent blocks %d\n",
+                         argv[arg], rolling ? "rolling" : "stopped", f.plainMicros, f.movedMicros, f.automatedMicros,
+                         f.automatedMicros / f.movedMicros, f.automatedMicros / f.plainMicros,
+                         f.plainCpuMicros, f.movedCpuMicros, f.automatedCpuMicros, f.movesCpuMicros,
+                         f.automatedCpuMicros / f.movedCpuMicros, f.automatedCpuMicros / f.plainCpuMicros,
                          f.silentBlocks);
         }
     }

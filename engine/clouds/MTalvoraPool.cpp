@@ -290,10 +290,11 @@ void MTalvoraPool::stop()
 }
 
 //==============================================================================
-void MTalvoraPool::requestRender (bool continuousChange) noexcept
+void MTalvoraPool::requestRender (bool continuousChange, int count) noexcept
 {
     if (auto* observer = engine.testObserver.load())
-        observer->renderRequested (continuousChange);
+        for (int i = 0; i < count; ++i)
+            observer->renderRequested (continuousChange);
 
     if (! continuousChange)
     {
@@ -301,7 +302,7 @@ void MTalvoraPool::requestRender (bool continuousChange) noexcept
         return;
     }
 
-    continuousRequests.fetch_add (1);
+    continuousRequests.fetch_add (count);
     pendingRequest.store (continuousRequest);
 }
 

@@ -85,8 +85,10 @@ public:
     // (before it queues renders), so requests made between two rounds cost
     // one pass over the keys together; the one made last decides.
     /** true: only the most recently played keys re-render, renders of every
-        other key are called off; false: every key re-renders. */
-    void requestRender (bool continuousChange) noexcept;
+        other key are called off; false: every key re-renders. count
+        continuous changes made together (a block's host values) cost one
+        request and count as that many. */
+    void requestRender (bool continuousChange, int count = 1) noexcept;
     void requestRenderAll() noexcept;
     /** Starts the scheduler's next round now rather than after its wait. */
     void wakeScheduler() noexcept { notify(); }
