@@ -94,9 +94,11 @@ void MEngine::setParameter (int slot, float value)
 
     if (! isParameterAutomatable (slot))
     {
+        // One float that readers take as it is: a release store spares the
+        // host's every write of it a locked exchange.
         auto& cached = hostValues[(size_t) slot];
         if (std::abs (value - cached.load()) >= 0.00001f)
-            cached.store (value);
+            cached.store (value, std::memory_order_release);
         return;
     }
 
