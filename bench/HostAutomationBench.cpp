@@ -1,7 +1,7 @@
 // Host automation as a VST3 host sends it: every one of the 128 host slots
 // written by a small move before each 64-sample block, on the audio thread,
 // with 16 voices of the initial sound sounding; against the same blocks
-// without writes. Then the writers' gate under contention: the audio
+// without writes, of the initial sound and of the sound as moved. Then the writers' gate under contention: the audio
 // thread's own write while a host thread floods it, and an editor write while
 // three host threads write flat out (percentiles of single writes).
 
@@ -34,7 +34,11 @@ enum class Automation
     realistic,
     /** As realistic, but switches and selectors move a little too, staying
         where they are (a lane drawn with a slight slope). */
-    switchesMoveToo
+    switchesMoveToo,
+    /** No writes, on the sound switchesMoveToo plays: every slot moved once
+        to the middle of its moves before the blocks are timed (a depth off
+        zero makes the voices compute their LFO and Env-2). */
+    noneOnTheSoundAsMoved
 };
 
 /** An engine of the initial sound with 16 held notes. */
@@ -74,7 +78,8 @@ struct SixteenHeldNotes
         const float base = held[(size_t) slot];
         if (automation == Automation::realistic && isSwitch[(size_t) slot])
             return base;
-        const float move = 0.0005f * (float) ((block + slot) % 8);
+        const float move = automation == Automation::noneOnTheSoundAsMoved ? 0.00175f
+                                                                           : 0.0005f * (float) ((block + slot) % 8);
         return base > 0.5f ? base - move : base + move;
     }
 
@@ -98,10 +103,16 @@ void BM_HostAutomationEveryBlock (benchmark::State& state)
     SixteenHeldNotes f (clouds);
 
     int block = 0;
+    if (automation == Automation::noneOnTheSoundAsMoved)
+    {
+        f.writeEverySlot (block, automation);
+        for (int i = 0; i < 8; ++i)
+            f.engine.process (f.buffer, f.midi);
+    }
     talvora::test::RealtimeGuard allocations;
     for (auto _ : state)
     {
-        if (automation != Automation::none)
+        if (automation == Automation::realistic || automation == Automation::switchesMoveToo)
             f.writeEverySlot (block, automation);
         f.engine.process (f.buffer, f.midi);
         benchmark::DoNotOptimize (f.buffer.getReadPointer (0));
@@ -241,7 +252,7 @@ void BM_EditorWriteWhileHostThreadsFlood (benchmark::State& state)
 
 BENCHMARK (BM_HostAutomationEveryBlock)
     ->ArgNames ({ "clouds", "automation" })
-    ->ArgsProduct ({ { 0, 1 }, { 0, 1, 2 } })
+    ->ArgsProduct ({ { 0, 1 }, { 0, 1, 2, 3 } })
     ->MinTime (2.0);
 BENCHMARK (BM_HostAutomationWritesOnly)->ArgName ("automation")->Arg (1)->Arg (2);
 BENCHMARK (BM_AudioThreadWriteWhileHostFloods)->Iterations (20000)->UseRealTime();

@@ -144,18 +144,26 @@ void AdsrEnvelope::takePendingSettings() noexcept
         sustainLevel = std::pow (10.0f, settings.sustainDb * 0.05f) * level;
     }
 
+    // The count and rate of a stage are worked out again only while it runs:
+    // a stage that starts later works them out from the settings then.
     if (p.decayMs != settings.decayMs)
     {
         settings.decayMs = p.decayMs;
-        decaySamples = atLeast (ControlMath::msToSamples (settings.sampleRate, settings.decayMs), minimumDecayOrRelease);
-        decayRate = ControlMath::logRampRate (sustainLevel + offset, value, decaySamples);
+        if (stage == decay)
+        {
+            decaySamples = atLeast (ControlMath::msToSamples (settings.sampleRate, settings.decayMs), minimumDecayOrRelease);
+            decayRate = ControlMath::logRampRate (sustainLevel + offset, value, decaySamples);
+        }
     }
 
     if (p.releaseMs != settings.releaseMs)
     {
         settings.releaseMs = p.releaseMs;
-        releaseSamples = atLeast (ControlMath::msToSamples (settings.sampleRate, settings.releaseMs), minimumDecayOrRelease);
-        releaseRate = ControlMath::logRampRate (offset, value, releaseSamples);
+        if (stage == releasing)
+        {
+            releaseSamples = atLeast (ControlMath::msToSamples (settings.sampleRate, settings.releaseMs), minimumDecayOrRelease);
+            releaseRate = ControlMath::logRampRate (offset, value, releaseSamples);
+        }
     }
 }
 

@@ -178,6 +178,26 @@ TEST (AdsrEnvelope, PendingDecayTimeRestartsTheDecayFromTheCurrentValue)
     EXPECT_NEAR (out[63], dbToGain (-20.0f), 0.005f);
 }
 
+TEST (AdsrEnvelope, TimesChangedBeforeTheirStageStartsAreTheOnesItRunsWith)
+{
+    // A decay time changed during the attack and a release time changed
+    // while the note sustains: each stage runs with the new time.
+    AdsrEnvelope env;
+    startNote (env, settingsWith (10.0f, 10000.0f, -20.0f, 10000.0f));
+    renderGenerator (env, 2);
+    ASSERT_EQ (env.getStage(), AdsrEnvelope::attack);
+
+    env.setPendingSettings (settingsWith (10.0f, 0.0f, -20.0f, 10000.0f));
+    renderGenerator (env, 12);   // the rest of the 441-sample attack, then a 64-sample decay
+    ASSERT_EQ (env.getStage(), AdsrEnvelope::sustain);
+
+    env.setPendingSettings (settingsWith (10.0f, 0.0f, -20.0f, 0.0f));
+    renderGenerator (env, 1);
+    env.release();
+    renderGenerator (env, 1);
+    EXPECT_TRUE (env.isFinished());
+}
+
 TEST (AdsrEnvelope, StoredNonsenseStaysInsideZeroToOne)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
