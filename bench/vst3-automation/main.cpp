@@ -1,7 +1,8 @@
 // Host automation through the built VST3 plug-in, as a VST3 host sends it:
 // the plug-in loaded with JUCE's hosting classes, 16 held notes of the
 // initial sound, and before every 64-sample block every one of the 128
-// slots moved a little (the wrapper reads each slot back as it writes it).
+// slots moved a little on the host's audio thread (the wrapper reads each
+// slot back as it writes it).
 // Measured twice: with the host's transport stopped (JUCE's wrapper then
 // writes each slot from its controller as well as from the block) and
 // rolling, as when a host plays its automation lanes.
@@ -17,6 +18,7 @@
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -90,12 +92,9 @@ private:
     juce::int64 samples = 0;
 };
 
-Figures measure (juce::AudioPluginInstance& instance, bool rolling)
+/** The blocks and the writes before them, on the host's audio thread. */
+Figures measure (juce::AudioPluginInstance& instance, Transport& transport)
 {
-    Transport transport (rolling);
-    instance.setPlayHead (&transport);
-    instance.setPlayConfigDetails (0, 2, rate, blockSize);
-    instance.prepareToPlay (rate, blockSize);
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
 
@@ -198,6 +197,32 @@ Figures measure (juce::AudioPluginInstance& instance, bool rolling)
     figures.movedCpuMicros = median (movedCpu);
     figures.automatedCpuMicros = median (automatedCpu);
     figures.movesCpuMicros = median (movesCpu);
+    return figures;
+}
+
+/** Runs measure on a thread of its own, as a host's audio thread, while this
+    thread (the message thread) dispatches messages. JUCE's host hands a write
+    made off the message thread to the plug-in's controller from the message
+    thread, 60 times a second; one made on the message thread would reach the
+    controller at once and be paid for by the block. */
+Figures measureOnAnAudioThread (juce::AudioPluginInstance& instance, bool rolling)
+{
+    Transport transport (rolling);
+    instance.setPlayHead (&transport);
+    instance.setPlayConfigDetails (0, 2, rate, blockSize);
+    instance.prepareToPlay (rate, blockSize);
+
+    Figures figures;
+    std::atomic<bool> done { false };
+    std::thread audio ([&]
+    {
+        figures = measure (instance, transport);
+        done.store (true);
+    });
+    while (! done.load())
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    audio.join();
+
     instance.releaseResources();
     instance.setPlayHead (nullptr);
     return figures;
@@ -253,7 +278,7 @@ int main (int argc, char** argv)
                 std::fprintf (stderr, "cannot read %s\n", argv[arg]);
                 return 1;
             }
-            const auto f = measure (*instance, rolling);
+            const auto f = measureOnAnAudioThread (*instance, rolling);
             std::printf ("%s, transport %s: plain block %.2f us (%.2f us as moved), every slot moved %.2f us, "
                          "ratio %.2f (%.2f to the initial sound); CPU time %.2f us (%.2f us as moved) against %.2f us "
                          "(the writes %.2f us), ratio %.2f (%.2f); silent blocks %d\n",
