@@ -4,8 +4,8 @@
 // slots moved a little on the host's audio thread (the wrapper reads each
 // slot back as it writes it).
 // Measured twice: with the host's transport stopped (JUCE's wrapper then
-// writes each slot from its controller as well as from the block) and
-// rolling, as when a host plays its automation lanes.
+// writes each slot from its controller, on the message thread, as well as
+// from the block) and rolling, as when a host plays its automation lanes.
 // Prints the time of a block with and without the moves, by the clock and
 // in the audio thread's own CPU time (which a busy machine's other work does
 // not inflate; the writes' share of it apart), and how many blocks came out
