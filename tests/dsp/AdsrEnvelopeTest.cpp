@@ -165,31 +165,24 @@ TEST (AdsrEnvelope, LegatoRetriggerClimbsFromTheCurrentValue)
     EXPECT_FLOAT_EQ (out[26], 1.0f);
 }
 
-TEST (AdsrEnvelope, PendingDecayTimeRestartsTheDecayFromTheCurrentValue)
+TEST (AdsrEnvelope, PendingTimesHoldForTheStageThatRunsAndTheStagesThatFollow)
 {
+    // A decay time changed during the attack holds for the decay; changed
+    // during the decay it restarts the decay from the current value; a
+    // release time changed while the note sustains holds for the release.
     AdsrEnvelope env;
-    startNote (env, settingsWith (0.0f, 10000.0f, -20.0f, 100.0f));
-    renderGenerator (env, 10);
-    EXPECT_EQ (env.getStage(), AdsrEnvelope::decay);
-
-    env.setPendingSettings (settingsWith (0.0f, 0.0f, -20.0f, 100.0f));
-    const auto out = renderGenerator (env, 2);
-    EXPECT_EQ (env.getStage(), AdsrEnvelope::sustain); // a 64-sample decay
-    EXPECT_NEAR (out[63], dbToGain (-20.0f), 0.005f);
-}
-
-TEST (AdsrEnvelope, TimesChangedBeforeTheirStageStartsAreTheOnesItRunsWith)
-{
-    // A decay time changed during the attack and a release time changed
-    // while the note sustains: each stage runs with the new time.
-    AdsrEnvelope env;
-    startNote (env, settingsWith (10.0f, 10000.0f, -20.0f, 10000.0f));
+    startNote (env, settingsWith (10.0f, 0.0f, -20.0f, 10000.0f));
     renderGenerator (env, 2);
     ASSERT_EQ (env.getStage(), AdsrEnvelope::attack);
 
+    env.setPendingSettings (settingsWith (10.0f, 10000.0f, -20.0f, 10000.0f));
+    renderGenerator (env, 12);   // the rest of the 441-sample attack, then into the long decay
+    EXPECT_EQ (env.getStage(), AdsrEnvelope::decay);
+
     env.setPendingSettings (settingsWith (10.0f, 0.0f, -20.0f, 10000.0f));
-    renderGenerator (env, 12);   // the rest of the 441-sample attack, then a 64-sample decay
-    ASSERT_EQ (env.getStage(), AdsrEnvelope::sustain);
+    const auto out = renderGenerator (env, 2);
+    EXPECT_EQ (env.getStage(), AdsrEnvelope::sustain); // a 64-sample decay
+    EXPECT_NEAR (out[63], dbToGain (-20.0f), 0.005f);
 
     env.setPendingSettings (settingsWith (10.0f, 0.0f, -20.0f, 0.0f));
     renderGenerator (env, 1);
