@@ -120,6 +120,7 @@ Figures measure (juce::AudioPluginInstance& instance, Transport& transport)
     // so the plain block is timed twice: on the initial sound, and on the
     // sound as moved (every slot set once to the middle of its moves). The
     // second is the same sound the automated blocks play, without the writes.
+    constexpr int middleOfTheMoves = -1;
     auto moveAll = [&] (int block)
     {
         for (int slot = 0; slot < numSlots; ++slot)
@@ -127,7 +128,7 @@ Figures measure (juce::AudioPluginInstance& instance, Transport& transport)
             // A move of a few thousandths around the value held, which
             // never crosses a switch's or a selector's threshold.
             const float base = held[(size_t) slot];
-            const float move = block < 0 ? 0.00175f : 0.0005f * (float) ((block + slot) % 8);
+            const float move = block == middleOfTheMoves ? 0.00175f : 0.0005f * (float) ((block + slot) % 8);
             parameters[slot]->setValue (base > 0.5f ? base - move : base + move);
         }
     };
@@ -178,7 +179,7 @@ Figures measure (juce::AudioPluginInstance& instance, Transport& transport)
             parameters[slot]->setValue (held[(size_t) slot]);
         settle();
         const auto p = run (false);
-        moveAll (-1);
+        moveAll (middleOfTheMoves);
         settle();
         const auto m = run (false);
         const auto a = run (true);
