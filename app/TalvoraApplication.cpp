@@ -71,6 +71,15 @@ TalvoraApplication::~TalvoraApplication() = default;
 
 bool TalvoraApplication::initialiseApp()
 {
+    // Started where there is no display (a terminal without X, say), there
+    // is no window to show: say so, rather than fail inside the window's set-up.
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    {
+        std::printf ("no display to show the Talvora window on\n");
+        setApplicationReturnValue (1);
+        return false;
+    }
+
     const auto settings = ContentRoots::getSettingsFolder();
     const auto lockFile = settings.getChildFile ("instance.lock");
     instanceLock = std::make_unique<InstanceLock> (lockFile);

@@ -7,7 +7,8 @@
 #     with status 0 and opens no second window; one with a settings folder of
 #     its own runs beside the first, whatever else runs on the machine;
 #   - Ctrl+Q in the window quits the program, which ends with status 0;
-#   - a killed program leaves nothing that keeps the next start from running.
+#   - a killed program leaves nothing that keeps the next start from running;
+#   - a start without a display says so and ends with status 1.
 #   check-standalone.sh <TalvoraStandalone> <work folder>
 set -euo pipefail
 PROGRAM="$1"; WORK="$2"
@@ -93,5 +94,12 @@ PID=$STARTED
 quit_program "$PID" "$NEW_WINDOW" after-kill
 PID=""
 trap - EXIT
+
+# Started where there is no display, it says so in one line and ends with status 1.
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY "$PROGRAM" >"$WORK/no-display-output.txt" 2>"$WORK/no-display-errors.txt" || status=$?
+[ "$status" -eq 1 ] || { echo "without a display the program ended with status $status"; cat "$WORK/no-display-errors.txt"; exit 1; }
+[ "$(cat "$WORK/no-display-output.txt")" = "no display to show the Talvora window on" ] \
+  || { echo "without a display the program said:"; cat "$WORK/no-display-output.txt"; exit 1; }
 
 echo "standalone checks passed"
